@@ -1,0 +1,171 @@
+#include "app/IniFile.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+IniFile::IniFile(const QString &path) { load(path); }
+
+bool IniFile::load(const QString &path)
+{
+    m_path = path;
+    m_preamble.clear();
+    m_sections.clear();
+    m_dirty = false;
+    QFile f(path);
+    if (!f.exists()) return true;
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    QByteArray data = f.readAll();
+    if (data.startsWith("\xEF\xBB\xBF")) data.remove(0, 3);
+    parse(QString::fromUtf8(data));
+    return true;
+}
+
+void IniFile::parse(const QString &text)
+{
+    m_preamble.clear();
+    m_sections.clear();
+    QString t = text;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QStringList lines = t.split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    for (const QString &raw : lines) {
+        const QString trimmed = raw.trimmed();
+        if (trimmed.startsWith(QLatin1Char('[')) && trimmed.endsWith(QLatin1Char(']'))) {
+            m_sections.append(Section{trimmed.mid(1, trimmed.size() - 2).trimmed(), {}});
+            continue;
+        }
+        Line line;
+        const int eq = raw.indexOf(QLatin1Char('='));
+        if (eq > 0 && !trimmed.startsWith(QLatin1Char(';'))) {
+            line.key = raw.left(eq).trimmed();
+            line.value = raw.mid(eq + 1);
+            // Windows trims spaces around the value; keep everything else.
+            line.value = line.value.trimmed();
+        } else {
+            line.raw = raw;
+        }
+        if (m_sections.isEmpty())
+            m_preamble.append(line);
+        else
+            m_sections.last().lines.append(line);
+    }
+}
+
+QString IniFile::toText() const
+{
+    QString out;
+    auto writeLines = [&out](const QVector<Line> &lines) {
+        for (const Line &l : lines) {
+            if (l.key.isEmpty())
+                out += l.raw;
+            else
+                out += l.key + QLatin1Char('=') + l.value;
+            out += QStringLiteral("\r\n");
+        }
+    };
+    writeLines(m_preamble);
+    for (const Section &s : m_sections) {
+        out += QLatin1Char('[') + s.name + QStringLiteral("]\r\n");
+        writeLines(s.lines);
+    }
+    return out;
+}
+
+bool IniFile::save() const { return saveAs(m_path); }
+
+bool IniFile::saveAs(const QString &path) const
+{
+    if (path.isEmpty()) return false;
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    f.write(toText().toUtf8());
+    if (!f.commit()) return false;
+    const_cast<IniFile *>(this)->m_dirty = false;
+    return true;
+}
+
+int IniFile::sectionIndex(const QString &name) const
+{
+    for (int i = 0; i < m_sections.size(); ++i)
+        if (m_sections[i].name.compare(name, Qt::CaseInsensitive) == 0) return i;
+    return -1;
+}
+
+int IniFile::lineIndex(const Section &s, const QString &key)
+{
+    for (int i = 0; i < s.lines.size(); ++i)
+        if (!s.lines[i].key.isEmpty() && s.lines[i].key.compare(key, Qt::CaseInsensitive) == 0) return i;
+    return -1;
+}
+
+QString IniFile::value(const QString &section, const QString &key, const QString &defaultValue) const
+{
+    const int si = sectionIndex(section);
+    if (si < 0) return defaultValue;
+    const int li = lineIndex(m_sections[si], key);
+    return li < 0 ? defaultValue : m_sections[si].lines[li].value;
+}
+
+bool IniFile::contains(const QString &section, const QString &key) const
+{
+    const int si = sectionIndex(section);
+    return si >= 0 && lineIndex(m_sections[si], key) >= 0;
+}
+
+void IniFile::setValue(const QString &section, const QString &key, const QString &value)
+{
+    int si = sectionIndex(section);
+    if (si < 0) {
+        m_sections.append(Section{section, {}});
+        si = m_sections.size() - 1;
+    }
+    Section &s = m_sections[si];
+    const int li = lineIndex(s, key);
+    if (li >= 0) {
+        if (s.lines[li].value == value) return;
+        s.lines[li].value = value;
+    } else {
+        // New keys go after the last key of the section, before trailing blanks.
+        int at = s.lines.size();
+        while (at > 0 && s.lines[at - 1].key.isEmpty() && s.lines[at - 1].raw.trimmed().isEmpty()) --at;
+        s.lines.insert(at, Line{key, value, {}});
+    }
+    m_dirty = true;
+}
+
+void IniFile::removeKey(const QString &section, const QString &key)
+{
+    const int si = sectionIndex(section);
+    if (si < 0) return;
+    const int li = lineIndex(m_sections[si], key);
+    if (li < 0) return;
+    m_sections[si].lines.remove(li);
+    m_dirty = true;
+}
+
+void IniFile::removeSection(const QString &section)
+{
+    const int si = sectionIndex(section);
+    if (si < 0) return;
+    m_sections.remove(si);
+    m_dirty = true;
+}
+
+bool IniFile::hasSection(const QString &section) const { return sectionIndex(section) >= 0; }
+
+QStringList IniFile::sections() const
+{
+    QStringList out;
+    for (const Section &s : m_sections) out << s.name;
+    return out;
+}
+
+QStringList IniFile::keys(const QString &section) const
+{
+    QStringList out;
+    const int si = sectionIndex(section);
+    if (si < 0) return out;
+    for (const Line &l : m_sections[si].lines)
+        if (!l.key.isEmpty()) out << l.key;
+    return out;
+}

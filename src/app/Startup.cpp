@@ -1,0 +1,48 @@
+#include "app/Startup.h"
+#include "app/AppPaths.h"
+#include "app/DataModule.h"
+#include "app/IniFile.h"
+#include "app/Messages.h"
+#include "app/Passwords.h"
+#include "db/DbError.h"
+#include "db/Schema.h"
+
+#include <QLocale>
+
+void Startup::applyDateFormats()
+{
+    // Every date and time the program shows is formatted explicitly
+    // ("yyyy-MM-dd", "yyyy-MM-dd hh:mm", "H:mm:ss"); the default locale keeps
+    // numbers with a plain point and Chinese month names where Qt uses them.
+    QLocale locale(QLocale::Chinese, QLocale::China);
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    QLocale::setDefault(locale);
+}
+
+QString Startup::defaultOperatorPassword()
+{
+    IniFile ini(AppPaths::iniPath());
+    const QString pw = ini.value(QStringLiteral("Security"), QStringLiteral("DefaultPassword"), QStringLiteral("1"));
+    return pw.isEmpty() ? QStringLiteral("1") : pw;
+}
+
+bool Startup::openDataModule(bool showMessages)
+{
+    auto *dm = DM_data ? DM_data : new TDM_data();
+    dm->DataModuleCreate(showMessages);
+    if (dm->ConnectState == 1) {
+        if (showMessages) ShowMessage(QStringLiteral("连接"), QStringLiteral("连接服务器失败!"), QMessageBox::NoIcon);
+        return false;
+    }
+    try {
+        const auto check = Schema::check(dm->ADOConnection1);
+        if (check.state == Schema::State::Empty)
+            Schema::create(dm->ADOConnection1, Passwords::hash(defaultOperatorPassword()));
+        else if (check.state != Schema::State::Current)
+            throw DbError(check.message);
+    } catch (const DbError &e) {
+        if (showMessages) ShowInfo(e.message());
+        return false;
+    }
+    return true;
+}
