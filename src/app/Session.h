@@ -1,0 +1,31 @@
+#pragma once
+#include "db/Database.h"
+
+#include <QString>
+
+// The operator session's rules: system parameters, rights, the department
+// data scope, the terminal check, and the module values filled at login.
+
+// "DepartID IN (1,2)" or "DepartID <> 0"; screens append it to WHERE.
+extern QString DepartScopeFilter;
+extern int MoneyDecimals;
+extern QString MoneyFormatSpec;      // "%0.2f"
+extern QString MoneyDisplayFormat;   // "#0.00"
+
+// Parameter n: slots up to 100 from the login cache, above that read now
+// (0 when there is no such row).
+int GetSysParam(int n);
+// True for the administrator (id "ADMIN" in any letter case), for right 0,
+// and for a right listed in RightsList (",n," never matches ",n0,").
+bool HasRight(int n);
+// The operator's department filter; only the exact id "admin" is
+// unrestricted without rows. The ids come from the database as integers.
+QString GetDepartScopeFilter();
+// May this operator log in on this computer? Shows the refusal message.
+bool CheckTerminalAccess(const QString &userId);
+QString GetComputerNameText();
+
+// Fills MoneyDecimals, MoneyFormatSpec and MoneyDisplayFormat from a number
+// of decimals (parameter 34).
+void setMoneyFormats(int decimals);
+QString moneyDisplayFormatFor(int decimals);
