@@ -1,0 +1,10 @@
+#include "app/ScreenRegistry.h"
+
+// Each area adds its register function here.
+
+void registerAllScreens()
+{
+    static bool done = false;
+    if (done) return;
+    done = true;
+}
