@@ -1,0 +1,453 @@
+#include "ui/PagedQueryModel.h"
+#include "db/DbError.h"
+#include "db/Money.h"
+#include "db/Sql.h"
+
+#include <QRegularExpression>
+#include <QSqlField>
+
+namespace {
+
+bool isIdentifier(const QString &name)
+{
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    return re.match(name).hasMatch();
+}
+
+bool isNumeric(ColumnKind k) { return k == ColumnKind::Int || k == ColumnKind::Float || k == ColumnKind::Money; }
+bool isDate(ColumnKind k) { return k == ColumnKind::Date || k == ColumnKind::DateTime; }
+
+// Decimals of a "#0.00" mask; -1 for no mask (general format).
+int maskDecimals(const QString &mask)
+{
+    if (mask.isEmpty()) return -1;
+    const int dot = mask.indexOf(QLatin1Char('.'));
+    return dot < 0 ? 0 : int(mask.size() - dot - 1);
+}
+
+// A date before this day is shown blank (empty dates of the old data).
+const QDate kFirstShownDay(1901, 1, 2);
+
+// Parses a typed date or date-time; `span` gets the width of what was typed
+// (one day, one minute or one second).
+QDateTime parseTypedTime(const QString &text, qint64 *spanSecs)
+{
+    struct F { const char *fmt; qint64 span; };
+    static const F formats[] = {
+        {"yyyy-MM-dd hh:mm:ss", 1}, {"yyyy-MM-dd h:mm:ss", 1}, {"yyyy-MM-dd hh:mm", 60}, {"yyyy-MM-dd h:mm", 60},
+        {"yyyy-MM-dd", 86400},      {"yyyy-M-d", 86400},       {"yyyy/MM/dd", 86400},    {"yyyy/M/d", 86400},
+        {"yyyyMMdd", 86400},
+    };
+    for (const F &f : formats) {
+        const QDateTime dt = QDateTime::fromString(text, QString::fromLatin1(f.fmt));
+        if (dt.isValid()) {
+            *spanSecs = f.span;
+            return dt;
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+PagedQueryModel::PagedQueryModel(const Database &db, QObject *parent) : QAbstractTableModel(parent), m_db(db) {}
+
+void PagedQueryModel::setColumns(const QVector<GridColumn> &columns)
+{
+    beginResetModel();
+    m_columns = columns;
+    for (GridColumn &c : m_columns) {
+        if (!isIdentifier(c.field)) {
+            qWarning("grid column '%s' is not a plain column name; it cannot be sorted", qPrintable(c.field));
+            c.sortable = false;
+        }
+        if (c.format.isEmpty()) {
+            if (c.kind == ColumnKind::Date) c.format = QStringLiteral("yyyy-MM-dd");
+            else if (c.kind == ColumnKind::DateTime) c.format = QStringLiteral("yyyy-MM-dd hh:mm");
+        }
+    }
+    endResetModel();
+}
+
+int PagedQueryModel::columnOfField(const QString &field) const
+{
+    for (int i = 0; i < m_columns.size(); ++i)
+        if (m_columns[i].field.compare(field, Qt::CaseInsensitive) == 0) return i;
+    return -1;
+}
+
+void PagedQueryModel::rebindColumns(const QStringList &fields, const QStringList &captions)
+{
+    QVector<GridColumn> out;
+    out.reserve(m_columns.size());
+    for (int i = 0; i < fields.size() && i < m_columns.size(); ++i) {
+        const int c = columnOfField(fields[i]);
+        if (c < 0) continue;
+        GridColumn col = m_columns[c];
+        if (i < captions.size()) col.caption = captions[i];
+        out.append(col);
+    }
+    if (out.size() != m_columns.size()) return;   // callers pass a complete permutation
+    // Widths and visibility belong to the position: keep them there.
+    for (int i = 0; i < out.size(); ++i) {
+        out[i].width = m_columns[i].width;
+        out[i].visible = m_columns[i].visible;
+    }
+    m_columns = out;
+    notifyColumnsChanged();
+}
+
+void PagedQueryModel::setCaption(int c, const QString &caption)
+{
+    if (c < 0 || c >= m_columns.size()) return;
+    m_columns[c].caption = caption;
+    emit headerDataChanged(Qt::Horizontal, c, c);
+}
+
+void PagedQueryModel::notifyColumnsChanged()
+{
+    if (m_columns.isEmpty()) return;
+    emit headerDataChanged(Qt::Horizontal, 0, int(m_columns.size()) - 1);
+    if (m_rows > 0) emit dataChanged(index(0, 0), index(m_rows - 1, int(m_columns.size()) - 1));
+}
+
+QString PagedQueryModel::wrapped() const
+{
+    return QStringLiteral("SELECT * FROM (") + m_sql + QStringLiteral(") AS t ORDER BY ") + orderByClause();
+}
+
+QString PagedQueryModel::orderByClause(const QString &alias) const
+{
+    QVector<SortTerm> terms;
+    if (!m_sortField.isEmpty()) terms.append(SortTerm{m_sortField, m_sortOrder});
+    else terms = m_defaultOrder;
+    QStringList parts;
+    QStringList used;
+    auto add = [&](const SortTerm &t) {
+        if (!isIdentifier(t.field) || used.contains(t.field, Qt::CaseInsensitive)) return;
+        used << t.field;
+        // NULLs first when ascending, last when descending, the same on both engines.
+        parts << alias + QLatin1Char('.') + t.field
+                + (t.order == Qt::AscendingOrder ? QStringLiteral(" ASC NULLS FIRST") : QStringLiteral(" DESC NULLS LAST"));
+    };
+    for (const SortTerm &t : terms) add(t);
+    if (!m_keyField.isEmpty())
+        add(SortTerm{m_keyField, terms.isEmpty() ? Qt::AscendingOrder : terms.first().order});
+    if (parts.isEmpty()) return QStringLiteral("1");
+    return parts.join(QStringLiteral(", "));
+}
+
+void PagedQueryModel::setQuery(const QString &selectSql, const QVariantList &binds, const QString &keyField,
+                               const QVector<SortTerm> &defaultOrder)
+{
+    m_sql = selectSql;
+    m_binds = binds;
+    m_keyField = isIdentifier(keyField) ? keyField : QString();
+    m_defaultOrder = defaultOrder;
+    m_sortField.clear();
+    m_sortOrder = Qt::AscendingOrder;
+    m_open = true;
+    try {
+        loadCount();
+    } catch (...) {
+        m_open = false;
+        changeRowCount(0);
+        throw;
+    }
+    emit queryOpened();
+}
+
+void PagedQueryModel::refresh()
+{
+    if (!m_open) return;
+    loadCount();
+}
+
+void PagedQueryModel::loadCount()
+{
+    m_pages.clear();
+    m_lru.clear();
+    m_failed = false;
+    const int count = Sql::scalar(m_db, QStringLiteral("SELECT COUNT(*) FROM (") + m_sql + QStringLiteral(") AS t"),
+                                  m_binds).toInt();
+    changeRowCount(count);
+}
+
+void PagedQueryModel::close()
+{
+    m_open = false;
+    m_pages.clear();
+    m_lru.clear();
+    changeRowCount(0);
+}
+
+void PagedQueryModel::changeRowCount(int newCount)
+{
+    // Rows change without a model reset, so the grid keeps its column
+    // widths, order and hidden columns.
+    if (newCount < m_rows) {
+        beginRemoveRows({}, newCount, m_rows - 1);
+        m_rows = newCount;
+        endRemoveRows();
+    } else if (newCount > m_rows) {
+        beginInsertRows({}, m_rows, newCount - 1);
+        m_rows = newCount;
+        endInsertRows();
+    }
+    if (m_rows > 0 && !m_columns.isEmpty())
+        emit dataChanged(index(0, 0), index(m_rows - 1, int(m_columns.size()) - 1));
+}
+
+bool PagedQueryModel::sortByField(const QString &field, Qt::SortOrder order)
+{
+    const int c = columnOfField(field);
+    if (c < 0 || !m_columns[c].sortable) return false;
+    m_sortField = m_columns[c].field;
+    m_sortOrder = order;
+    m_pages.clear();
+    m_lru.clear();
+    m_failed = false;
+    notifyColumnsChanged();
+    return true;
+}
+
+const PagedQueryModel::Page *PagedQueryModel::page(int row) const
+{
+    if (!m_open || row < 0 || row >= m_rows) return nullptr;
+    const int no = row / m_pageSize;
+    auto it = m_pages.constFind(no);
+    if (it != m_pages.constEnd()) {
+        if (m_lru.isEmpty() || m_lru.last() != no) {
+            m_lru.removeOne(no);
+            m_lru.append(no);
+        }
+        return &it.value();
+    }
+    if (m_suspended || m_failed) return nullptr;
+    Page p;
+    try {
+        QSqlQuery q = Sql::exec(m_db, wrapped() + QStringLiteral(" LIMIT ? OFFSET ?"),
+                                m_binds + QVariantList{m_pageSize, qint64(no) * m_pageSize});
+        p.header = q.record();
+        const int n = p.header.count();
+        p.rows.reserve(m_pageSize);
+        while (q.next()) {
+            QVector<QVariant> values(n);
+            for (int i = 0; i < n; ++i) values[i] = q.value(i);
+            p.rows.append(std::move(values));
+        }
+    } catch (const DbError &e) {
+        // Painting cannot raise; report once until the next open or sort.
+        m_failed = true;
+        emit fetchFailed(e.message());
+        return nullptr;
+    }
+    while (m_lru.size() >= m_maxPages) m_pages.remove(m_lru.takeFirst());
+    m_lru.append(no);
+    return &m_pages.insert(no, std::move(p)).value();
+}
+
+int PagedQueryModel::fieldIndex(const Page &p, const QString &field) const { return p.header.indexOf(field); }
+
+QVariant PagedQueryModel::value(int row, const QString &field) const
+{
+    const Page *p = page(row);
+    if (!p) return {};
+    const int r = row % m_pageSize;
+    if (r >= p->rows.size()) return {};
+    const int i = fieldIndex(*p, field);
+    return i < 0 ? QVariant() : p->rows[r][i];
+}
+
+QVariant PagedQueryModel::rawValue(int row, int column) const
+{
+    if (column < 0 || column >= m_columns.size()) return {};
+    return value(row, m_columns[column].field);
+}
+
+QSqlRecord PagedQueryModel::record(int row) const
+{
+    const Page *p = page(row);
+    if (!p) return {};
+    const int r = row % m_pageSize;
+    if (r >= p->rows.size()) return {};
+    QSqlRecord rec = p->header;
+    for (int i = 0; i < rec.count(); ++i) rec.setValue(i, p->rows[r][i]);
+    return rec;
+}
+
+QString PagedQueryModel::formatValue(const QVariant &v, const GridColumn &col)
+{
+    if (v.isNull() || !v.isValid()) return {};
+    switch (col.kind) {
+    case ColumnKind::Text:
+        return v.toString();
+    case ColumnKind::Int:
+        return QString::number(v.toLongLong());
+    case ColumnKind::Float:
+    case ColumnKind::Money: {
+        const Money m = Money::fromVariant(v);
+        const int decimals = maskDecimals(col.format);
+        if (decimals >= 0) return m.toString(decimals);
+        // General format: as few decimals as the value needs.
+        QString s = m.toPlainString();
+        if (s.contains(QLatin1Char('.'))) {
+            while (s.endsWith(QLatin1Char('0'))) s.chop(1);
+            if (s.endsWith(QLatin1Char('.'))) s.chop(1);
+        }
+        return s;
+    }
+    case ColumnKind::Date:
+    case ColumnKind::DateTime: {
+        const QDateTime dt = Sql::toDateTime(v);
+        if (!dt.isValid() || dt.date() < kFirstShownDay) return {};
+        return dt.toString(col.format.isEmpty() ? QStringLiteral("yyyy-MM-dd hh:mm") : col.format);
+    }
+    }
+    return v.toString();
+}
+
+QString PagedQueryModel::displayText(int row, int column) const
+{
+    if (column < 0 || column >= m_columns.size()) return {};
+    return formatValue(rawValue(row, column), m_columns[column]);
+}
+
+int PagedQueryModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : m_rows; }
+
+int PagedQueryModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_columns.size());
+}
+
+QVariant PagedQueryModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.column() >= m_columns.size()) return {};
+    const GridColumn &col = m_columns[index.column()];
+    switch (role) {
+    case Qt::DisplayRole:
+        return displayText(index.row(), index.column());
+    case Qt::EditRole:
+    case Qt::UserRole:
+        return rawValue(index.row(), index.column());
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(Qt::AlignVCenter | (isNumeric(col.kind) ? Qt::AlignRight : Qt::AlignLeft));
+    case Qt::ForegroundRole:
+    case Qt::BackgroundRole:
+    case Qt::FontRole:
+        if (rowStyle) {
+            const QSqlRecord rec = record(index.row());
+            if (!rec.isEmpty()) return rowStyle(rec, index.column(), role);
+        }
+        return {};
+    default:
+        return {};
+    }
+}
+
+QVariant PagedQueryModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && section >= 0 && section < m_columns.size()) {
+        if (role == Qt::DisplayRole) return m_columns[section].caption;
+        if (role == Qt::UserRole) return m_columns[section].field;
+        return {};
+    }
+    if (orientation == Qt::Vertical && role == Qt::DisplayRole) return section + 1;
+    return {};
+}
+
+Qt::ItemFlags PagedQueryModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid()) return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+}
+
+bool PagedQueryModel::forEachRow(const std::function<bool(const QSqlRecord &)> &fn) const
+{
+    if (!m_open) return true;
+    // Forward-only: SQLite steps through the result, PostgreSQL delivers it
+    // row by row; neither holds the whole result in memory.
+    QSqlQuery q = Sql::exec(m_db, wrapped(), m_binds);
+    while (q.next()) {
+        if (!fn(q.record())) {
+            q.finish();
+            return false;
+        }
+    }
+    return true;
+}
+
+int PagedQueryModel::locate(int column, const QString &rawText, bool partial) const
+{
+    if (!m_open || column < 0 || column >= m_columns.size()) return -1;
+    const GridColumn &col = m_columns[column];
+    if (!isIdentifier(col.field)) return -1;
+    const QString text = rawText.trimmed();
+    if (text.isEmpty()) return -1;
+    const QString f = QStringLiteral("u.") + col.field;
+    QString cond;
+    QVariantList binds = m_binds;
+    switch (col.kind) {
+    case ColumnKind::Int: {
+        bool ok = false;
+        const qlonglong n = text.toLongLong(&ok);
+        if (!ok) return -1;
+        cond = f + QStringLiteral(" = ?");
+        binds << n;
+        break;
+    }
+    case ColumnKind::Float:
+    case ColumnKind::Money: {
+        bool ok = false;
+        const Money m = Money::parse(text, &ok);
+        if (!ok) return -1;
+        cond = QStringLiteral("ABS(") + f + QStringLiteral(" - ") + m_db.dialect().money(QStringLiteral("?"))
+            + QStringLiteral(") < 0.00005");
+        binds << m.toPlainString();
+        break;
+    }
+    case ColumnKind::Date:
+    case ColumnKind::DateTime: {
+        qint64 span = 0;
+        QDateTime from = parseTypedTime(text, &span);
+        if (!from.isValid()) return -1;
+        if (col.kind == ColumnKind::Date) {
+            from = QDateTime(from.date(), QTime(0, 0));
+            span = 86400;
+        }
+        cond = f + QStringLiteral(" >= ? AND ") + f + QStringLiteral(" < ?");
+        binds << Sql::dateTimeText(from) << Sql::dateTimeText(from.addSecs(span));
+        break;
+    }
+    case ColumnKind::Text:
+        if (partial) {
+            cond = f + QLatin1Char(' ') + m_db.dialect().likeOp() + QStringLiteral(" ?") + Sql::likeEscape();
+            binds << Sql::likeContains(text);
+        } else {
+            cond = QStringLiteral("LOWER(") + f + QStringLiteral(") = LOWER(?)");
+            binds << text;
+        }
+        break;
+    }
+    const QString sql = QStringLiteral("SELECT u.vandrel_rn FROM (SELECT ROW_NUMBER() OVER (ORDER BY ") + orderByClause()
+        + QStringLiteral(") AS vandrel_rn, t.* FROM (") + m_sql + QStringLiteral(") AS t) AS u WHERE ") + cond
+        + QStringLiteral(" ORDER BY u.vandrel_rn LIMIT 1");
+    const QVariant rn = Sql::scalar(m_db, sql, binds);
+    return rn.isNull() ? -1 : int(rn.toLongLong() - 1);
+}
+
+QVector<QVariant> PagedQueryModel::sums(const QStringList &fields) const
+{
+    QVector<QVariant> out(fields.size());
+    if (!m_open || fields.isEmpty()) return out;
+    QStringList parts;
+    for (const QString &f : fields) {
+        if (!isIdentifier(f)) return out;
+        parts << QStringLiteral("SUM(t.") + f + QLatin1Char(')');
+    }
+    QSqlQuery q = Sql::exec(m_db, QStringLiteral("SELECT ") + parts.join(QStringLiteral(", ")) + QStringLiteral(" FROM (")
+                                      + m_sql + QStringLiteral(") AS t"), m_binds);
+    if (q.next())
+        for (int i = 0; i < fields.size(); ++i) out[i] = QVariant::fromValue(Money::fromVariant(q.value(i)));
+    return out;
+}
