@@ -1,5 +1,7 @@
 #include "app/ScreenRegistry.h"
 
+void registerAdminScreens();
+
 // Each area adds its register function here.
 
 void registerAllScreens()
@@ -7,4 +9,5 @@ void registerAllScreens()
     static bool done = false;
     if (done) return;
     done = true;
+    registerAdminScreens();
 }
