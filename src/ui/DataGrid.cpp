@@ -119,20 +119,27 @@ void DataGrid::rebindPositions(const QStringList &fields, const QStringList &cap
     for (int p = 0; p < n; ++p) {
         widths[p] = widthAt(p);
         visible[p] = isVisibleAt(p);
+        order << QString();
+        titles << QString();
     }
+    // Stored fields at their positions; unknown or repeated ones leave the
+    // position free.
     for (int p = 0; p < n && p < fields.size(); ++p) {
         const int c = m_model->columnOfField(fields[p]);
         if (c < 0 || order.contains(m_model->column(c).field, Qt::CaseInsensitive)) continue;
-        order << m_model->column(c).field;
-        titles << (p < captions.size() ? captions[p] : m_model->column(c).caption);
+        order[p] = m_model->column(c).field;
+        titles[p] = p < captions.size() ? captions[p] : m_model->column(c).caption;
     }
-    // Fields left over keep their order after the stored ones.
+    // Free positions take the fields left over, in their current order.
+    int next = 0;
     for (int p = 0; p < n; ++p) {
         const int l = logicalAt(p);
         const QString f = m_model->column(l).field;
         if (order.contains(f, Qt::CaseInsensitive)) continue;
-        order << f;
-        titles << m_model->column(l).caption;
+        while (next < n && !order[next].isEmpty()) ++next;
+        if (next >= n) break;
+        order[next] = f;
+        titles[next] = m_model->column(l).caption;
     }
     m_model->rebindColumns(order, titles);
     QHeaderView *h = horizontalHeader();
