@@ -25,7 +25,9 @@ struct State {
     QStringList pgDatabases;
     int counter = 0;
 
-    ~State()
+    // Runs while the application object is still alive (Qt's SQL registry
+    // is gone by the time static objects are destroyed).
+    void dropDatabases()
     {
         if (pgTemplate.isEmpty()) return;
         try {
@@ -35,6 +37,7 @@ struct State {
             admin.close();
         } catch (...) {
         }
+        pgTemplate.clear();
     }
 
     static DbConfig pgConfig(const QString &name)
@@ -51,10 +54,14 @@ struct State {
     }
 };
 
+State &state();
+void dropTestDatabases() { state().dropDatabases(); }
+
 State &state()
 {
     static State s;
     if (!s.dir) {
+        qAddPostRoutine(dropTestDatabases);
         s.dir = std::make_unique<QTemporaryDir>();
         AppPaths::setHomeDirOverride(s.dir->path());
         // No modal boxes in tests: answer every question with 是.
@@ -111,7 +118,7 @@ Database TestDb::fresh()
     }
     const QString name = QStringLiteral("vt_") + conn.toLower();
     Database admin = Database::open(State::pgConfig(QStringLiteral("postgres")), QStringLiteral("testdb_admin"));
-    Sql::exec(admin, QStringLiteral("CREATE DATABASE ") + name + QStringLiteral(" TEMPLATE ") + s.pgTemplate);
+    Sql::exec(admin, QStringLiteral("CREATE DATABASE ") + name + QStringLiteral(" TEMPLATE ") + s.pgTemplate + QStringLiteral(" STRATEGY FILE_COPY"));
     admin.close();
     s.pgDatabases << name;
     return Database::open(State::pgConfig(name), conn);
