@@ -374,7 +374,7 @@ void TListScreen::clearFilters()
 void TListScreen::writeLog(const QString &verb)
 {
     if (!m_logOpenClose || m_screenName.isEmpty() || !DM_data) return;
-    const bool opening = verb == QLatin1String("进入");
+    const bool opening = verb == QStringLiteral("进入");
     if (opening ? m_openLogged : (!m_openLogged || m_closeLogged)) return;
     (opening ? m_openLogged : m_closeLogged) = true;
     write_sys_log(DM_data->UserId, m_screenName, verb + m_screenName);
