@@ -1,5 +1,6 @@
 #include "../ui/MessageRecorder.h"
 #include "TestDb.h"
+#include "../ui/ZipEntry.h"
 
 #include "admin/SysLogScreen.h"
 #include "admin/SysLogService.h"
@@ -16,7 +17,6 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
-#include <unzip.h>
 
 namespace {
 
@@ -64,20 +64,6 @@ QStringList remarksOf(const Database &db, const SysLog::Query &q)
     return out;
 }
 
-QByteArray zipEntry(const QString &path, const char *name)
-{
-    unzFile z = unzOpen(QFile::encodeName(path).constData());
-    if (!z) return {};
-    QByteArray out;
-    if (unzLocateFile(z, name, 0) == UNZ_OK && unzOpenCurrentFile(z) == UNZ_OK) {
-        char buf[8192];
-        int n = 0;
-        while ((n = unzReadCurrentFile(z, buf, sizeof buf)) > 0) out.append(buf, n);
-        unzCloseCurrentFile(z);
-    }
-    unzClose(z);
-    return out;
-}
 
 } // namespace
 

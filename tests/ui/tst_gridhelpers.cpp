@@ -1,5 +1,6 @@
 #include "MessageRecorder.h"
 #include "TestDb.h"
+#include "ZipEntry.h"
 
 #include "db/Money.h"
 #include "db/Sql.h"
@@ -11,24 +12,9 @@
 #include <QHeaderView>
 #include <QTemporaryDir>
 #include <QtTest>
-#include <unzip.h>
 
 namespace {
 
-QByteArray zipEntry(const QString &path, const char *name)
-{
-    unzFile z = unzOpen(QFile::encodeName(path).constData());
-    if (!z) return {};
-    QByteArray out;
-    if (unzLocateFile(z, name, 0) == UNZ_OK && unzOpenCurrentFile(z) == UNZ_OK) {
-        char buf[8192];
-        int n = 0;
-        while ((n = unzReadCurrentFile(z, buf, sizeof buf)) > 0) out.append(buf, n);
-        unzCloseCurrentFile(z);
-    }
-    unzClose(z);
-    return out;
-}
 
 struct ExportFixture {
     Database db = TestDb::fresh();
