@@ -48,6 +48,42 @@ QDateTime parseTypedTime(const QString &text, qint64 *spanSecs)
     return {};
 }
 
+// SQLite hands timestamps over as "yyyy-MM-dd hh:mm:ss" text; the two usual
+// formats are cut from that text directly, since building a QDateTime for
+// every value of a long export costs far more than the rest of the row.
+bool isoTimeText(const QVariant &v, const QString &format, QString *out)
+{
+    if (v.typeId() != QMetaType::QString) return false;
+    const QString s = v.toString();
+    auto digits = [&](std::initializer_list<int> at) {
+        for (int i : at)
+            if (i >= s.size() || !s[i].isDigit()) return false;
+        return true;
+    };
+    if (s.size() < 10 || s[4] != QLatin1Char('-') || s[7] != QLatin1Char('-') || !digits({0, 1, 2, 3, 5, 6, 8, 9}))
+        return false;
+    if (s.size() > 10 && s[10] != QLatin1Char(' ') && s[10] != QLatin1Char('T')) return false;
+    if (QStringView(s).left(10) < u"1901-01-02") {
+        out->clear();
+        return true;
+    }
+    if (format == QLatin1String("yyyy-MM-dd")) {
+        *out = s.left(10);
+        return true;
+    }
+    if (format == QLatin1String("yyyy-MM-dd hh:mm")) {
+        if (s.size() == 10) {
+            *out = s + QStringLiteral(" 00:00");
+            return true;
+        }
+        if (s.size() >= 16 && s[13] == QLatin1Char(':') && digits({11, 12, 14, 15})) {
+            *out = s.left(10) + QLatin1Char(' ') + s.mid(11, 5);
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 PagedQueryModel::PagedQueryModel(const Database &db, QObject *parent) : QAbstractTableModel(parent), m_db(db) {}
@@ -116,23 +152,31 @@ QString PagedQueryModel::wrapped() const
     return QStringLiteral("SELECT * FROM (") + m_sql + QStringLiteral(") AS t ORDER BY ") + orderByClause();
 }
 
-QString PagedQueryModel::orderByClause(const QString &alias) const
+QVector<SortTerm> PagedQueryModel::effectiveOrder() const
 {
     QVector<SortTerm> terms;
     if (!m_sortField.isEmpty()) terms.append(SortTerm{m_sortField, m_sortOrder});
     else terms = m_defaultOrder;
-    QStringList parts;
-    QStringList used;
+    QVector<SortTerm> out;
     auto add = [&](const SortTerm &t) {
-        if (!isIdentifier(t.field) || used.contains(t.field, Qt::CaseInsensitive)) return;
-        used << t.field;
-        // NULLs first when ascending, last when descending, the same on both engines.
-        parts << alias + QLatin1Char('.') + t.field
-                + (t.order == Qt::AscendingOrder ? QStringLiteral(" ASC NULLS FIRST") : QStringLiteral(" DESC NULLS LAST"));
+        if (!isIdentifier(t.field)) return;
+        for (const SortTerm &o : out)
+            if (o.field.compare(t.field, Qt::CaseInsensitive) == 0) return;
+        out.append(t);
     };
     for (const SortTerm &t : terms) add(t);
-    if (!m_keyField.isEmpty())
-        add(SortTerm{m_keyField, terms.isEmpty() ? Qt::AscendingOrder : terms.first().order});
+    // The key last, in the direction of the first term, makes the order total.
+    if (!m_keyField.isEmpty()) add(SortTerm{m_keyField, terms.isEmpty() ? Qt::AscendingOrder : terms.first().order});
+    return out;
+}
+
+QString PagedQueryModel::orderByClause(const QString &alias) const
+{
+    QStringList parts;
+    // NULLs first when ascending, last when descending, the same on both engines.
+    for (const SortTerm &t : effectiveOrder())
+        parts << alias + QLatin1Char('.') + t.field
+                + (t.order == Qt::AscendingOrder ? QStringLiteral(" ASC NULLS FIRST") : QStringLiteral(" DESC NULLS LAST"));
     if (parts.isEmpty()) return QStringLiteral("1");
     return parts.join(QStringLiteral(", "));
 }
@@ -299,6 +343,8 @@ QString PagedQueryModel::formatValue(const QVariant &v, const GridColumn &col)
     }
     case ColumnKind::Date:
     case ColumnKind::DateTime: {
+        QString fast;
+        if (isoTimeText(v, col.format, &fast)) return fast;
         const QDateTime dt = Sql::toDateTime(v);
         if (!dt.isValid() || dt.date() < kFirstShownDay) return {};
         return dt.toString(col.format.isEmpty() ? QStringLiteral("yyyy-MM-dd hh:mm") : col.format);
@@ -429,11 +475,32 @@ int PagedQueryModel::locate(int column, const QString &rawText, bool partial) co
         }
         break;
     }
-    const QString sql = QStringLiteral("SELECT u.vandrel_rn FROM (SELECT ROW_NUMBER() OVER (ORDER BY ") + orderByClause()
-        + QStringLiteral(") AS vandrel_rn, t.* FROM (") + m_sql + QStringLiteral(") AS t) AS u WHERE ") + cond
-        + QStringLiteral(" ORDER BY u.vandrel_rn LIMIT 1");
-    const QVariant rn = Sql::scalar(m_db, sql, binds);
-    return rn.isNull() ? -1 : int(rn.toLongLong() - 1);
+    // The first match (x) in the grid's order, then the number of rows that
+    // come before it in that order: its row. Nothing is sorted but the
+    // matches, and no value leaves the database.
+    QStringList before, equalSoFar;
+    for (const SortTerm &t : effectiveOrder()) {
+        const QString u = QStringLiteral("u.") + t.field, x = QStringLiteral("x.") + t.field;
+        const QString less = t.order == Qt::AscendingOrder
+            ? QStringLiteral("(") + x + QStringLiteral(" IS NOT NULL AND (") + u + QStringLiteral(" IS NULL OR ") + u
+                  + QStringLiteral(" < ") + x + QStringLiteral("))")
+            : QStringLiteral("((") + x + QStringLiteral(" IS NULL AND ") + u + QStringLiteral(" IS NOT NULL) OR ") + u
+                  + QStringLiteral(" > ") + x + QLatin1Char(')');
+        QStringList term = equalSoFar;
+        term << less;
+        before << QLatin1Char('(') + term.join(QStringLiteral(" AND ")) + QLatin1Char(')');
+        equalSoFar << QLatin1Char('(') + u + QStringLiteral(" = ") + x + QStringLiteral(" OR (") + u + QStringLiteral(" IS NULL AND ")
+                          + x + QStringLiteral(" IS NULL))");
+    }
+    const QString countBefore = before.isEmpty()
+        ? QStringLiteral("0")
+        : QStringLiteral("(SELECT COUNT(*) FROM (") + m_sql + QStringLiteral(") AS u WHERE ") + before.join(QStringLiteral(" OR "))
+              + QLatin1Char(')');
+    const QString sql = QStringLiteral("SELECT ") + countBefore + QStringLiteral(" FROM (SELECT * FROM (") + m_sql
+        + QStringLiteral(") AS u WHERE ") + cond + QStringLiteral(" ORDER BY ") + orderByClause(QStringLiteral("u"))
+        + QStringLiteral(" LIMIT 1) AS x");
+    const QVariant rn = Sql::scalar(m_db, sql, before.isEmpty() ? binds : m_binds + binds);
+    return rn.isNull() ? -1 : int(rn.toLongLong());
 }
 
 QVector<QVariant> PagedQueryModel::sums(const QStringList &fields) const

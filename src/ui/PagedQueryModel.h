@@ -78,6 +78,8 @@ public:
     Qt::SortOrder sortOrder() const { return m_sortOrder; }
     // The ORDER BY text in use (over the result alias t).
     QString orderByClause(const QString &alias = QStringLiteral("t")) const;
+    // The terms of that order: the sort (or the declared order), then the key.
+    QVector<SortTerm> effectiveOrder() const;
 
     // ---- access (rows are fetched as needed)
     QVariant value(int row, const QString &field) const;

@@ -203,6 +203,10 @@ private slots:
         QTest::newRow("old date blank") << dt << "CarDate" << QVariant("1899-12-30 00:00:00") << false << 2 << "";
         QTest::newRow("1901-01-01 blank") << date << "Birthday" << QVariant("1901-01-01") << false << 2 << "";
         QTest::newRow("1901-01-02 shown") << date << "Birthday" << QVariant("1901-01-02") << false << 2 << "1901-01-02";
+        QTest::newRow("date-time with T") << dt << "CarDate" << QVariant("2024-05-01T13:45:10") << false << 2 << "2024-05-01 13:45";
+        QTest::newRow("day only as date-time") << dt << "CarDate" << QVariant("2024-05-01") << false << 2 << "2024-05-01 00:00";
+        QTest::newRow("date-time value") << dt << "CarDate" << QVariant(QDateTime(QDate(2024, 5, 1), QTime(7, 8, 9))) << false << 2
+                                         << "2024-05-01 07:08";
         QTest::newRow("int") << integer << "FixNum" << QVariant(qlonglong(42)) << false << 2 << "42";
     }
 
@@ -271,6 +275,33 @@ private slots:
         }
         QCOMPARE(row >= 0, found);
         QCOMPARE(row, expected);
+    }
+
+    void locateCountsNullsInTheirPlace_data()
+    {
+        QTest::addColumn<bool>("descending");
+        QTest::newRow("asc, nulls first") << false;
+        QTest::newRow("desc, nulls last") << true;
+    }
+
+    void locateCountsNullsInTheirPlace()
+    {
+        QFETCH(bool, descending);
+        Database db = TestDb::fresh();
+        Sql::exec(db, QStringLiteral("CREATE TABLE t_null (id INTEGER NOT NULL PRIMARY KEY, name VARCHAR(20), qty INTEGER)"));
+        const QVariantList qty = {3, QVariant(), 1, 3, QVariant(), 2, 1};
+        for (int i = 0; i < qty.size(); ++i)
+            Sql::exec(db, QStringLiteral("INSERT INTO t_null (id, name, qty) VALUES (?, ?, ?)"),
+                      {i + 1, QStringLiteral("n%1").arg(i + 1), qty[i]});
+        PagedQueryModel model(db);
+        model.setColumns({{QStringLiteral("name"), QStringLiteral("名称")},
+                          {QStringLiteral("qty"), QStringLiteral("数量"), 60, ColumnKind::Int}});
+        model.setQuery(QStringLiteral("SELECT id, name, qty FROM t_null"), {}, QStringLiteral("id"));
+        model.sortByField(QStringLiteral("qty"), descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+        // Every row is found where the grid shows it.
+        for (int r = 0; r < model.rowCount(); ++r)
+            QCOMPARE(model.locate(0, model.displayText(r, 0), false), r);
+        db.close();
     }
 
     void sumsAndStreamingFollowTheResult()
