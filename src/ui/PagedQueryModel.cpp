@@ -209,6 +209,7 @@ void PagedQueryModel::refresh()
 
 void PagedQueryModel::loadCount()
 {
+    forgetTicks();
     m_pages.clear();
     m_lru.clear();
     m_failed = false;
@@ -372,7 +373,10 @@ QVariant PagedQueryModel::data(const QModelIndex &index, int role) const
     const GridColumn &col = m_columns[index.column()];
     switch (role) {
     case Qt::DisplayRole:
-        return displayText(index.row(), index.column());
+        return index.column() == m_tickColumn ? QVariant() : QVariant(displayText(index.row(), index.column()));
+    case Qt::CheckStateRole:
+        if (index.column() != m_tickColumn) return {};
+        return isTicked(index.row()) ? Qt::Checked : Qt::Unchecked;
     case Qt::EditRole:
     case Qt::UserRole:
         return rawValue(index.row(), index.column());
@@ -405,7 +409,68 @@ QVariant PagedQueryModel::headerData(int section, Qt::Orientation orientation, i
 Qt::ItemFlags PagedQueryModel::flags(const QModelIndex &index) const
 {
     if (!index.isValid()) return Qt::NoItemFlags;
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (index.column() == m_tickColumn) f |= Qt::ItemIsUserCheckable;
+    return f;
+}
+
+bool PagedQueryModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (!index.isValid() || index.column() != m_tickColumn || role != Qt::CheckStateRole) return false;
+    setTicked(index.row(), value.toInt() == Qt::Checked);
+    return true;
+}
+
+void PagedQueryModel::setTickColumn(const QString &field) { m_tickColumn = columnOfField(field); }
+
+void PagedQueryModel::forgetTicks()
+{
+    m_allTicked = -1;
+    m_tickChanges.clear();
+}
+
+bool PagedQueryModel::tickOf(const QVariant &key, const QVariant &stored) const
+{
+    const auto it = m_tickChanges.constFind(key.toString());
+    if (it != m_tickChanges.constEnd()) return it.value();
+    if (m_allTicked >= 0) return m_allTicked == 1;
+    return stored.toLongLong() != 0;
+}
+
+bool PagedQueryModel::isTicked(int row) const
+{
+    if (m_tickColumn < 0) return false;
+    return tickOf(keyAt(row), rawValue(row, m_tickColumn));
+}
+
+void PagedQueryModel::setTicked(int row, bool on)
+{
+    if (m_tickColumn < 0 || row < 0 || row >= m_rows) return;
+    const QVariant key = keyAt(row);
+    if (!key.isValid()) return;
+    m_tickChanges.insert(key.toString(), on);
+    emit dataChanged(index(row, m_tickColumn), index(row, m_tickColumn), {Qt::CheckStateRole});
+}
+
+void PagedQueryModel::setAllTicked(bool on)
+{
+    if (m_tickColumn < 0) return;
+    m_tickChanges.clear();
+    m_allTicked = on ? 1 : 0;
+    if (m_rows > 0) emit dataChanged(index(0, m_tickColumn), index(m_rows - 1, m_tickColumn), {Qt::CheckStateRole});
+}
+
+QVariantList PagedQueryModel::tickedKeys() const
+{
+    QVariantList out;
+    if (m_tickColumn < 0) return out;
+    const QString field = m_columns[m_tickColumn].field;
+    forEachRow([&](const QSqlRecord &rec) {
+        const QVariant key = rec.value(m_keyField);
+        if (tickOf(key, rec.value(field))) out << key;
+        return true;
+    });
+    return out;
 }
 
 bool PagedQueryModel::forEachRow(const std::function<bool(const QSqlRecord &)> &fn) const

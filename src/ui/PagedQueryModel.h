@@ -95,6 +95,17 @@ public:
     // grid shows only what is cached and fetches nothing.
     void setSuspended(bool on) { m_suspended = on; }
 
+    // ---- ticks ("选择" columns): kept in the result only, never written
+    // back. A row's tick starts as its stored value of the tick column
+    // (non-zero = ticked); opening or refreshing the query forgets changes.
+    void setTickColumn(const QString &field);
+    int tickColumn() const { return m_tickColumn; }
+    bool isTicked(int row) const;
+    void setTicked(int row, bool on);
+    void setAllTicked(bool on);          // "全选" / "全反选"
+    // Keys of the ticked rows in grid order. Throws DbError.
+    QVariantList tickedKeys() const;
+
     // ---- work over the whole result
     // Streams every row in the current order; fn returns false to stop.
     // Returns false when stopped early. Throws DbError.
@@ -120,6 +131,7 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
 
 signals:
     // A window could not be read while painting; the screen shows it.
@@ -153,4 +165,9 @@ private:
     mutable QHash<int, Page> m_pages;
     mutable QList<int> m_lru;
     mutable bool m_failed = false;
+    int m_tickColumn = -1;
+    int m_allTicked = -1;                 // -1 stored values, 0 none, 1 all
+    QHash<QString, bool> m_tickChanges;   // by key
+    bool tickOf(const QVariant &key, const QVariant &stored) const;
+    void forgetTicks();
 };

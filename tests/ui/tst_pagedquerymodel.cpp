@@ -304,6 +304,28 @@ private slots:
         db.close();
     }
 
+    void ticksLiveInTheResultOnly()
+    {
+        PagedQueryModel model(m_db);
+        model.setColumns(itemColumns());
+        model.setTickColumn(QStringLiteral("grp"));   // stored grp != 0 starts ticked
+        model.setQuery(kSelect + QStringLiteral(" WHERE id <= ?"), {14}, QStringLiteral("id"));
+        QVERIFY(model.isTicked(0));
+        QVERIFY(!model.isTicked(6));                  // id 7: grp 0
+        QCOMPARE(model.tickedKeys().size(), 12);
+        model.setAllTicked(false);                    // "全反选"
+        QVERIFY(model.setData(model.index(4, model.tickColumn()), Qt::Checked, Qt::CheckStateRole));
+        model.setTicked(1, true);
+        QCOMPARE(model.tickedKeys(), (QVariantList{2, 5}));
+        QCOMPARE(model.data(model.index(4, model.tickColumn()), Qt::CheckStateRole).toInt(), int(Qt::Checked));
+        model.setAllTicked(true);                     // "全选"
+        model.setTicked(0, false);
+        QCOMPARE(model.tickedKeys().size(), 13);
+        model.refresh();                              // stored values again
+        QCOMPARE(model.tickedKeys().size(), 12);
+        QCOMPARE(Sql::scalar(m_db, QStringLiteral("SELECT COUNT(*) FROM t_items WHERE grp = 0")).toInt(), kRows / 7);
+    }
+
     void sumsAndStreamingFollowTheResult()
     {
         PagedQueryModel model(m_db);
