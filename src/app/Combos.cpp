@@ -4,6 +4,7 @@
 #include "db/Sql.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <stdexcept>
@@ -227,6 +228,9 @@ void ComboAutoComplete(QComboBox *combo)
     for (int i = combo->currentIndex() + 1; i < combo->count(); ++i) {
         if (combo->itemText(i).contains(text)) {
             combo->setCurrentIndex(i);
+            // As a list pick does: the whole text is highlighted, so the
+            // next key starts a new search.
+            if (QLineEdit *line = combo->lineEdit()) line->selectAll();
             return;
         }
     }

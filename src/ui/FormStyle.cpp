@@ -6,6 +6,7 @@
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTimer>
 #include <QWidget>
 #include <climits>
 
@@ -46,8 +47,9 @@ QString buildSheet(const TDM_data &dm, bool flat)
                         " { background-color: %1; }\n").arg(form);
     s += QStringLiteral(".QFrame { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %1, stop:1 %2); }\n")
              .arg(form, gradient);
-    // Labels and check boxes are drawn on whatever they sit on.
-    s += QStringLiteral("QLabel, QCheckBox, QRadioButton { background: transparent; }\n");
+    // Labels and check boxes are drawn on whatever they sit on (check boxes
+    // are by default: a background of their own would hide their box).
+    s += QStringLiteral("QLabel { background: transparent; }\n");
     s += QStringLiteral("QToolBar { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %1, stop:1 %2);"
                         " border: none; spacing: 2px; }\n").arg(navBegin, navEnd);
     s += QStringLiteral("QToolBar QToolButton { background: transparent; border: 1px solid transparent; border-radius: 3px;"
@@ -65,7 +67,9 @@ QString buildSheet(const TDM_data &dm, bool flat)
     s += QStringLiteral("QTableView { gridline-color: %1; border: 1px solid %1; }\n").arg(gridLine);
     s += QStringLiteral("QLineEdit, QComboBox, QAbstractSpinBox, QTextEdit, QPlainTextEdit, QListView, QTreeView"
                         " { background-color: %1; border: %2; }\n").arg(edit, editBorder);
-    s += QStringLiteral("QComboBox, QLineEdit, QAbstractSpinBox { padding: 1px 3px; min-height: 18px; }\n");
+    s += QStringLiteral("QComboBox, QLineEdit, QAbstractSpinBox { padding: 1px 3px; min-height: 18px; }\n"
+                        "QComboBox::drop-down { width: 18px; }\n"
+                        "QAbstractSpinBox::up-button, QAbstractSpinBox::down-button { width: 16px; }\n");
     if (flat) s += QStringLiteral("QDateTimeEdit { border: 1px solid %1; }\n").arg(editFrame);
     s += QStringLiteral("QLineEdit:disabled, QComboBox:disabled, QAbstractSpinBox:disabled, QTextEdit:disabled,"
                         " QPlainTextEdit:disabled, QListView:disabled, QTreeView:disabled,"
@@ -107,10 +111,13 @@ void InitFormStyle(QWidget *form)
     form->setStyleSheet(own.isEmpty() ? sheet : sheet + QLatin1Char('\n') + own);
 
     // Type-ahead on typed text, besides whatever the screen itself connected.
+    // It runs once the key is handled, so the screen's own handlers see the
+    // typed text first and the chosen entry last.
     for (QComboBox *combo : form->findChildren<QComboBox *>()) {
         if (!combo->isEditable() || combo->property(AutoCompleteProperty).toBool()) continue;
         combo->setProperty(AutoCompleteProperty, true);
-        QObject::connect(combo->lineEdit(), &QLineEdit::textEdited, combo, [combo] { ComboAutoComplete(combo); });
+        QObject::connect(combo->lineEdit(), &QLineEdit::textEdited, combo,
+                         [combo] { QTimer::singleShot(0, combo, [combo] { ComboAutoComplete(combo); }); });
     }
 
     // Text boxes take any length unless the screen set its own limit.

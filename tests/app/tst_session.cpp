@@ -1,4 +1,4 @@
-#include "TestDb.h"
+#include "SessionTest.h"
 
 #include "app/AppPaths.h"
 #include "app/CoreServices.h"
@@ -15,28 +15,14 @@
 
 // Rights, data scope, parameters, the terminal check, the error log and the
 // operation log.
-class TestSession : public QObject {
+class TestSession : public SessionTest {
     Q_OBJECT
 
-    Database db;
-    QList<Messages::Shown> shown;
 
 private slots:
-    void init()
-    {
-        db = TestDb::fresh();
-        TestDb::installDataModule(db, QStringLiteral("ADMIN"));
-        DM_data->RightsList.clear();
-        DM_data->SysParams.fill(0);
-        shown.clear();
-        Messages::setHandler([this](const Messages::Shown &s) { shown << s; return true; });
-    }
+    void init() { startSession(); }
 
-    void cleanup()
-    {
-        Messages::setHandler([](const Messages::Shown &) { return true; });
-        db.close();
-    }
+    void cleanup() { endSession(); }
 
     void hasRight_data()
     {

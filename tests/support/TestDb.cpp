@@ -25,9 +25,12 @@ struct State {
     QStringList pgDatabases;
     int counter = 0;
 
-    ~State()
+    // Drops the PostgreSQL test databases. Runs while the application
+    // object still exists (the driver plugin needs it), from a post routine.
+    void dropPgDatabases()
     {
         if (pgTemplate.isEmpty()) return;
+        pgTemplate.clear();
         try {
             Database admin = Database::open(pgConfig(QStringLiteral("postgres")), QStringLiteral("testdb_cleanup"));
             for (const QString &name : pgDatabases)
@@ -108,6 +111,7 @@ Database TestDb::fresh()
         Schema::create(db, Passwords::hash(QString::fromLatin1(adminPassword)));
         db.close();
         s.pgTemplate = tpl;
+        qAddPostRoutine([] { state().dropPgDatabases(); });
     }
     const QString name = QStringLiteral("vt_") + conn.toLower();
     Database admin = Database::open(State::pgConfig(QStringLiteral("postgres")), QStringLiteral("testdb_admin"));
