@@ -110,9 +110,11 @@ void TFrm_login::FormShow()
     for (const QString &e : entries) m_id->addItem(e, LoginService::idOfEntry(e));
     IniFile ini(AppPaths::iniPath());
     const QString logname = ini.value(QStringLiteral("Self_Set"), QStringLiteral("Logname")).trimmed();
-    const int known = m_id->findText(logname);
-    if (known >= 0) m_id->setCurrentIndex(known);
-    m_id->setEditText(logname);
+    if (!logname.isEmpty()) {
+        const int known = m_id->findText(logname);
+        if (known >= 0) m_id->setCurrentIndex(known);
+        m_id->setEditText(logname);
+    }
     QApplication::restoreOverrideCursor();
     if (!logname.isEmpty()) {
         m_pwd->setFocus();

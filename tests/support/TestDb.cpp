@@ -25,9 +25,14 @@ struct State {
     QStringList pgDatabases;
     int counter = 0;
 
-    ~State()
+    ~State() { dropPgDatabases(); }
+
+    // Runs while the application object still exists (a post routine):
+    // at static destruction Qt's database registry is already gone.
+    void dropPgDatabases()
     {
         if (pgTemplate.isEmpty()) return;
+        pgTemplate.clear();
         try {
             Database admin = Database::open(pgConfig(QStringLiteral("postgres")), QStringLiteral("testdb_cleanup"));
             for (const QString &name : pgDatabases)
@@ -35,6 +40,7 @@ struct State {
             admin.close();
         } catch (...) {
         }
+        pgDatabases.clear();
     }
 
     static DbConfig pgConfig(const QString &name)
@@ -108,6 +114,7 @@ Database TestDb::fresh()
         Schema::create(db, Passwords::hash(QString::fromLatin1(adminPassword)));
         db.close();
         s.pgTemplate = tpl;
+        qAddPostRoutine([] { state().dropPgDatabases(); });
     }
     const QString name = QStringLiteral("vt_") + conn.toLower();
     Database admin = Database::open(State::pgConfig(QStringLiteral("postgres")), QStringLiteral("testdb_admin"));
