@@ -25,14 +25,11 @@ struct State {
     QStringList pgDatabases;
     int counter = 0;
 
-    ~State() { dropPgDatabases(); }
-
-    // Runs while the application object still exists (a post routine):
-    // at static destruction Qt's database registry is already gone.
-    void dropPgDatabases()
+    // Runs while the application object is still alive (Qt's SQL registry
+    // is gone by the time static objects are destroyed).
+    void dropDatabases()
     {
         if (pgTemplate.isEmpty()) return;
-        pgTemplate.clear();
         try {
             Database admin = Database::open(pgConfig(QStringLiteral("postgres")), QStringLiteral("testdb_cleanup"));
             for (const QString &name : pgDatabases)
@@ -40,7 +37,7 @@ struct State {
             admin.close();
         } catch (...) {
         }
-        pgDatabases.clear();
+        pgTemplate.clear();
     }
 
     static DbConfig pgConfig(const QString &name)
@@ -57,10 +54,14 @@ struct State {
     }
 };
 
+State &state();
+void dropTestDatabases() { state().dropDatabases(); }
+
 State &state()
 {
     static State s;
     if (!s.dir) {
+        qAddPostRoutine(dropTestDatabases);
         s.dir = std::make_unique<QTemporaryDir>();
         AppPaths::setHomeDirOverride(s.dir->path());
         // No modal boxes in tests: answer every question with 是.
@@ -114,11 +115,10 @@ Database TestDb::fresh()
         Schema::create(db, Passwords::hash(QString::fromLatin1(adminPassword)));
         db.close();
         s.pgTemplate = tpl;
-        qAddPostRoutine([] { state().dropPgDatabases(); });
     }
     const QString name = QStringLiteral("vt_") + conn.toLower();
     Database admin = Database::open(State::pgConfig(QStringLiteral("postgres")), QStringLiteral("testdb_admin"));
-    Sql::exec(admin, QStringLiteral("CREATE DATABASE ") + name + QStringLiteral(" TEMPLATE ") + s.pgTemplate);
+    Sql::exec(admin, QStringLiteral("CREATE DATABASE ") + name + QStringLiteral(" TEMPLATE ") + s.pgTemplate + QStringLiteral(" STRATEGY FILE_COPY"));
     admin.close();
     s.pgDatabases << name;
     return Database::open(State::pgConfig(name), conn);

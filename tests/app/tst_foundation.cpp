@@ -1,0 +1,200 @@
+#include "TestDb.h"
+
+#include "app/DataModule.h"
+#include "app/IniFile.h"
+#include "app/Messages.h"
+#include "app/Scrambler.h"
+#include "app/Startup.h"
+#include "db/Money.h"
+#include "db/Sql.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestFoundation : public QObject {
+    Q_OBJECT
+private slots:
+    void iniKeepsValuesVerbatim()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("SYS.INI"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("; comment kept\r\n[DBGrid1_CustomList]\r\nFieldName1=1,1,120,\r\nFieldName2=2,0,63,\r\n"
+                "[DBGrid1_CustomList_sx]\r\nFieldName1=CustomCode,客户编号,\r\n[Self_Set]\r\nLogname=ADMIN|系统管理员\r\n");
+        f.close();
+
+        IniFile ini(path);
+        QCOMPARE(ini.value("DBGrid1_CustomList", "FieldName1"), QStringLiteral("1,1,120,"));
+        QCOMPARE(ini.value("dbgrid1_customlist", "fieldname2"), QStringLiteral("2,0,63,"));
+        QCOMPARE(ini.value("DBGrid1_CustomList_sx", "FieldName1"), QStringLiteral("CustomCode,客户编号,"));
+        QCOMPARE(ini.value("Self_Set", "Logname"), QStringLiteral("ADMIN|系统管理员"));
+        QCOMPARE(ini.value("Self_Set", "Missing", "dflt"), QStringLiteral("dflt"));
+
+        ini.setValue("DBGrid1_CustomList", "FieldName3", "3,1,80,");
+        ini.setValue("New", "Key", "a,b,");
+        QVERIFY(ini.save());
+        IniFile again(path);
+        QCOMPARE(again.keys("DBGrid1_CustomList"), (QStringList{"FieldName1", "FieldName2", "FieldName3"}));
+        QCOMPARE(again.sections(), (QStringList{"DBGrid1_CustomList", "DBGrid1_CustomList_sx", "Self_Set", "New"}));
+        QVERIFY(again.toText().startsWith("; comment kept\r\n"));
+        QCOMPARE(again.value("New", "Key"), QStringLiteral("a,b,"));
+    }
+
+    void missingIniGivesDefaultsAndWritesNothing()
+    {
+        const QString home = TestDb::homeDir();
+        QFile::remove(home + QStringLiteral("/SYS.INI"));
+        TDM_data dm;
+        dm.DataModuleCreate(false);
+        QVERIFY(dm.ImeName.isEmpty());
+        QCOMPARE(dm.FeedbackFlag, QStringLiteral("0"));
+        QCOMPARE(dm.FormColor, QColor(0xC3, 0xE5, 0xF6));   // $00F6E5C3
+        QCOMPARE(dm.GridLineColor, colorFromText("clBtnShadow"));
+        QCOMPARE(dm.EditColor, QColor(Qt::white));
+        QVERIFY(!QFile::exists(home + QStringLiteral("/SYS.INI")));
+        dm.ADOConnection1.close();
+    }
+
+    void iniSettingsAreRead_data()
+    {
+        QTest::addColumn<QString>("ini");
+        QTest::addColumn<QString>("imeName");
+        QTest::addColumn<QColor>("formColor");
+        QTest::newRow("ime off by default") << "[SrfNameSet]\nImeName=pinyin\n" << "" << QColor(0xC3, 0xE5, 0xF6);
+        QTest::newRow("ime off explicitly") << "[SrfNameSet]\nImeName=pinyin\nqiyong=0\n" << "" << QColor(0xC3, 0xE5, 0xF6);
+        QTest::newRow("ime on") << "[SrfNameSet]\nImeName=pinyin\nqiyong=1\n" << "pinyin" << QColor(0xC3, 0xE5, 0xF6);
+        QTest::newRow("hex colour") << "[ColorSetup]\nSetColor=$00112233\n" << "" << QColor(0x33, 0x22, 0x11);
+        QTest::newRow("named colour") << "[ColorSetup]\nSetColor=clRed\n" << "" << QColor(255, 0, 0);
+        QTest::newRow("unknown colour takes default") << "[ColorSetup]\nSetColor=purpleish\n" << "" << QColor(0xC3, 0xE5, 0xF6);
+    }
+    void iniSettingsAreRead()
+    {
+        QFETCH(QString, ini);
+        QFETCH(QString, imeName);
+        QFETCH(QColor, formColor);
+        const QString path = TestDb::homeDir() + QStringLiteral("/SYS.INI");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(ini.toUtf8());
+        f.close();
+        TDM_data dm;
+        dm.DataModuleCreate(false);
+        QCOMPARE(dm.ImeName, imeName);
+        QCOMPARE(dm.FormColor, formColor);
+        dm.ADOConnection1.close();
+        QFile::remove(path);
+    }
+
+    void unreachableDatabaseShowsBothMessagesInOrder()
+    {
+        const QString path = TestDb::homeDir() + QStringLiteral("/SYS.INI");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("[Database]\nEngine=postgresql\nHost=127.0.0.1\nPort=1\nName=nothing\nUser=nobody\n");
+        f.close();
+        QList<Messages::Shown> shown;
+        Messages::setHandler([&](const Messages::Shown &m) { shown << m; return true; });
+        QVERIFY(!Startup::openDataModule(true));
+        Messages::setHandler([](const Messages::Shown &) { return true; });
+        QFile::remove(path);
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown[0].caption, QStringLiteral("提示"));
+        QCOMPARE(shown[0].text, QStringLiteral("连接数据库不成功,请检查sys.ini配置文件!是否安装SQL server2000数据库?"));
+        QCOMPARE(shown[1].caption, QStringLiteral("连接"));
+        QCOMPARE(shown[1].text, QStringLiteral("连接服务器失败!"));
+        QCOMPARE(DM_data->ConnectState, 1);
+    }
+
+    void firstStartCreatesTheSchema()
+    {
+        const QString path = TestDb::homeDir() + QStringLiteral("/SYS.INI");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("[Database]\nFile=firststart.db\n");
+        f.close();
+        QVERIFY(Startup::openDataModule(false));
+        QCOMPARE(DM_data->ConnectState, 0);
+        QCOMPARE(Sql::scalar(DM_data->ADOConnection1, QStringLiteral("SELECT COUNT(*) FROM Z_sys_user")).toInt(), 1);
+        DM_data->ADOConnection1.close();
+        QFile::remove(path);
+    }
+
+    void colourTextRoundTrip()
+    {
+        QCOMPARE(colorToText(QColor(0x33, 0x22, 0x11)), QStringLiteral("$00112233"));
+        QCOMPARE(colorToText(QColor(Qt::white)), QStringLiteral("clWhite"));
+        QCOMPARE(colorFromText(colorToText(QColor(1, 2, 3))), QColor(1, 2, 3));
+    }
+
+    void scramblerRoundTrip_data()
+    {
+        QTest::addColumn<QString>("plain");
+        QTest::newRow("ascii") << "secret99";
+        QTest::newRow("chinese") << "密码测试";
+        QTest::newRow("punctuation") << "a'b\"c;--%_";
+        QTest::newRow("two bytes") << "ab";
+    }
+    void scramblerRoundTrip()
+    {
+        QFETCH(QString, plain);
+        for (int rounds : {1, 3, 7}) {
+            const QString hex = EncryptText(plain, 0x5A3C, rounds);
+            QVERIFY(hex != TextToHex(plain));
+            QCOMPARE(DecryptText(hex, 0x5A3C, rounds), plain);
+        }
+    }
+
+    void scramblerOneByteIsItsOwnHex()
+    {
+        QCOMPARE(EncryptText(QStringLiteral("A"), 0x5A3C, 3), QStringLiteral("41"));
+        QCOMPARE(DecryptText(QStringLiteral("41"), 0x5A3C, 3), QStringLiteral("A"));
+        QCOMPARE(EncryptText(QString(), 0x5A3C, 3), QString());
+        QCOMPARE(CryptPassword(QStringLiteral("   "), 0), QString());
+    }
+
+    void hexToTextSkipsBadPairs()
+    {
+        QCOMPARE(HexToText(QStringLiteral("4142")), QStringLiteral("AB"));
+        QCOMPARE(HexToText(QStringLiteral("41ZZ42")), QStringLiteral("AB"));
+        QCOMPARE(TextToHex(QStringLiteral("é")), QStringLiteral("C3A9"));
+    }
+
+    void moneyArithmetic_data()
+    {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<QString>("product");
+        QTest::newRow("discount") << "99.99" << "0.9" << "89.9910";
+        QTest::newRow("rounds half away") << "0.0005" << "0.5" << "0.0003";
+        QTest::newRow("negative") << "-10.00" << "0.3333" << "-3.3330";
+        QTest::newRow("big") << "1000000000.0000" << "3" << "3000000000.0000";
+    }
+    void moneyArithmetic()
+    {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(QString, product);
+        QCOMPARE((Money::parse(a) * Money::parse(b)).toPlainString(), product);
+    }
+
+    void moneyParsingAndDisplay()
+    {
+        bool ok = true;
+        Money::parse(QStringLiteral("12.3.4"), &ok);
+        QVERIFY(!ok);
+        Money::parse(QStringLiteral("abc"), &ok);
+        QVERIFY(!ok);
+        QCOMPARE(Money::parse(QStringLiteral(" 1,234.56789 ")).toPlainString(), QStringLiteral("1234.5679"));
+        QCOMPARE(Money::parse(QStringLiteral("-0.005")).toString(2), QStringLiteral("-0.01"));
+        QCOMPARE(Money().toString(2, true), QString());
+        QVERIFY(Money::parse("1.0000").sameAs(Money::parse("1.0001")));
+        QVERIFY(!Money::parse("1.0000").sameAs(Money::parse("1.0002")));
+        QCOMPARE(Money::fromDouble(0.1 + 0.2).toPlainString(), QStringLiteral("0.3000"));
+        QCOMPARE(Money::parse("10").dividedBy(Money::parse("3")).toPlainString(), QStringLiteral("3.3333"));
+        QCOMPARE(Money::parse("10").dividedBy(Money()).toPlainString(), QStringLiteral("0.0000"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFoundation)
+#include "tst_foundation.moc"

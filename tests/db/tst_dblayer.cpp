@@ -1,0 +1,206 @@
+#include "TestDb.h"
+
+#include "app/CoreServices.h"
+#include "db/DbError.h"
+#include "db/Money.h"
+#include "db/ServerFunctions.h"
+#include "db/Sql.h"
+#include "db/TransactionGuard.h"
+
+#include <QSet>
+#include <QtTest>
+#include <thread>
+
+class TestDbLayer : public QObject {
+    Q_OBJECT
+private:
+    Database m_shared;   // for read-only checks
+    static int countRows(const Database &db, const QString &code)
+    {
+        return Sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM UserSysOk WHERE Zhongduan = ?"), {code}).toInt();
+    }
+    static void addTerminal(const Database &db, const QString &code)
+    {
+        Sql::exec(db, QStringLiteral("INSERT INTO UserSysOk (Zhongduan, UserList) VALUES (?, ?)"), {code, QString()});
+    }
+
+private slots:
+    void cleanupTestCase() { m_shared.close(); }
+
+    void transactionCommitsAndRollsBack()
+    {
+        Database db = TestDb::fresh();
+        {
+            TransactionGuard tx(db);
+            addTerminal(db, QStringLiteral("T1"));
+            tx.commit();
+        }
+        {
+            TransactionGuard tx(db);
+            addTerminal(db, QStringLiteral("T2"));
+            // leaves without commit
+        }
+        QCOMPARE(countRows(db, QStringLiteral("T1")), 1);
+        QCOMPARE(countRows(db, QStringLiteral("T2")), 0);
+        QCOMPARE(db.transactionDepth(), 0);
+        db.close();
+    }
+
+    void nestedGuardIsASavepoint()
+    {
+        Database db = TestDb::fresh();
+        TransactionGuard outer(db);
+        addTerminal(db, QStringLiteral("OUTER"));
+        try {
+            TransactionGuard inner(db);
+            QVERIFY(inner.isSavepoint());
+            addTerminal(db, QStringLiteral("INNER"));
+            addTerminal(db, QStringLiteral("INNER"));   // unique terminal name: fails
+            inner.commit();
+            QFAIL("duplicate terminal accepted");
+        } catch (const DbError &) {
+        }
+        // The outer transaction is still usable after the savepoint rolled back.
+        addTerminal(db, QStringLiteral("AFTER"));
+        outer.commit();
+        QCOMPARE(countRows(db, QStringLiteral("OUTER")), 1);
+        QCOMPARE(countRows(db, QStringLiteral("INNER")), 0);
+        QCOMPARE(countRows(db, QStringLiteral("AFTER")), 1);
+        db.close();
+    }
+
+    void inTransactionRollsBackOnThrow()
+    {
+        Database db = TestDb::fresh();
+        QVERIFY_THROWS_EXCEPTION(RuleError, inTransaction(db, [&] {
+            addTerminal(db, QStringLiteral("HALF"));
+            throw RuleError(QStringLiteral("库存不足"));
+        }));
+        QCOMPARE(countRows(db, QStringLiteral("HALF")), 0);
+        db.close();
+    }
+
+    void hostileTextArrivesAsData_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("quote") << "O'Brien";
+        QTest::newRow("comment") << "x'; DELETE FROM UserSysOk;--";
+        QTest::newRow("like chars") << "50%_off\\";
+        QTest::newRow("chinese") << "张三的电动车";
+    }
+    void hostileTextArrivesAsData()
+    {
+        QFETCH(QString, text);
+        Database db = TestDb::fresh();
+        addTerminal(db, QStringLiteral("OTHER"));
+        addTerminal(db, text);
+        QCOMPARE(countRows(db, text), 1);
+        QCOMPARE(countRows(db, QStringLiteral("OTHER")), 1);
+        // A LIKE on the escaped text finds exactly that row.
+        const QString like = QStringLiteral("SELECT COUNT(*) FROM UserSysOk WHERE Zhongduan ") + db.dialect().likeOp()
+            + QStringLiteral(" ?") + Sql::likeEscape();
+        QCOMPARE(Sql::scalar(db, like, {Sql::likeContains(text)}).toInt(), 1);
+        // write_sys_log keeps it verbatim (trimmed).
+        write_sys_log(db, QStringLiteral("ADMIN"), text, QStringLiteral("进入") + text);
+        QCOMPARE(Sql::scalar(db, QStringLiteral("SELECT c_remarks FROM z_sys_log WHERE c_menu = ?"), {text}).toString(),
+                 QStringLiteral("进入") + text);
+        db.close();
+    }
+
+    void moneyRoundTripsExactly()
+    {
+        Database db = TestDb::fresh();
+        const Money amount = Money::parse(QStringLiteral("12345678.1234"));
+        const qint64 id = Sql::insertId(db,
+            QStringLiteral("INSERT INTO FinSyInfo (SyInout, SyType, DepartID, SyDate, SumMoneys) VALUES (?, ?, ?, ?, ?)"),
+            {1, 1, 1, QDateTime(QDate(2026, 5, 1), QTime(9, 30)), QVariant::fromValue(amount)}, QStringLiteral("SyRecnum"));
+        const Money back = Money::fromVariant(
+            Sql::scalar(db, QStringLiteral("SELECT SumMoneys FROM FinSyInfo WHERE SyRecnum = ?"), {id}));
+        QCOMPARE(back.units(), amount.units());
+        const Money sum = Money::fromVariant(
+            Sql::scalar(db, QStringLiteral("SELECT SUM(SumMoneys) + ? FROM FinSyInfo"), {QVariant::fromValue(Money::parse("0.0001"))}));
+        QCOMPARE(sum.toPlainString(), QStringLiteral("12345678.1235"));
+        db.close();
+    }
+
+    void chargeableTime_data()
+    {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<int>("days");
+        QTest::addColumn<int>("hours");
+        QTest::addColumn<int>("minutes");
+        QTest::newRow("same minute") << "2026-03-01 10:00" << "2026-03-01 10:00" << 1 << 1 << 0;
+        QTest::newRow("seconds ignored") << "2026-03-01 10:00:59" << "2026-03-01 10:01:00" << 1 << 1 << 1;
+        QTest::newRow("exactly 24 hours") << "2026-03-01 10:00" << "2026-03-02 10:00" << 1 << 24 << 1440;
+        QTest::newRow("24 hours and a minute") << "2026-03-01 10:00" << "2026-03-02 10:01" << 2 << 25 << 1441;
+        QTest::newRow("across midnight") << "2026-03-01 23:00" << "2026-03-02 01:00" << 1 << 2 << 120;
+        QTest::newRow("end before start") << "2026-03-02 10:00" << "2026-03-01 10:00" << 0 << 0 << 0;
+        QTest::newRow("leap day") << "2028-02-28 12:00" << "2028-03-01 12:00" << 2 << 48 << 2880;
+    }
+    void chargeableTime()
+    {
+        QFETCH(QString, start);
+        QFETCH(QString, end);
+        QFETCH(int, days);
+        QFETCH(int, hours);
+        QFETCH(int, minutes);
+        const QDateTime a = Sql::toDateTime(start), b = Sql::toDateTime(end);
+        QCOMPARE(fn_GetSumUseCarDay(a, b), days);
+        QCOMPARE(fn_GetSumUseCarHour(a, b), hours);
+        QCOMPARE(fn_GetSumUseCarMin(a, b), minutes);
+        // The same rule inside SQL, on this engine.
+        if (!m_shared.isValid()) m_shared = TestDb::fresh();
+        const Database &db = m_shared;
+        const auto row = Sql::rows(db, QStringLiteral(
+            "SELECT fn_GetSumUseCarDay(?, ?), fn_GetSumUseCarHour(?, ?), fn_GetSumUseCarMin(?, ?)"),
+            {start, end, start, end, start, end}).first();
+        QCOMPARE(row.value(0).toInt(), days);
+        QCOMPARE(row.value(1).toInt(), hours);
+        QCOMPARE(row.value(2).toInt(), minutes);
+    }
+
+    void documentNumbersAdvance()
+    {
+        Database db = TestDb::fresh();
+        Sql::exec(db, QStringLiteral("UPDATE SetXuhaoNo SET CurrNo = 122, Qianzui = 'XS' WHERE XuNo = 4"));
+        const QDate today = db.serverNow().date();
+        QCOMPARE(fn_GetDanCode(db, today, 4), QStringLiteral("XS") + today.toString("yyyyMMdd") + QStringLiteral("-000123"));
+        // Reading does not draw.
+        QCOMPARE(fn_GetDanCode(db, today, 4), fn_GetDanCode(db, today, 4));
+        const QString first = NewDanCode(db, 4);
+        QCOMPARE(first, QStringLiteral("XS") + today.toString("yyyyMMdd") + QStringLiteral("-000123"));
+        QCOMPARE(Sql::scalar(db, QStringLiteral("SELECT CurrNo FROM SetXuhaoNo WHERE XuNo = 4")).toInt(), 123);
+        QCOMPARE(NewDanCode(db, 4).right(6), QStringLiteral("000124"));
+        QVERIFY(NewDanCode(db, 9999).isEmpty());
+        // At the top of the range the counter starts again at the bottom.
+        Sql::exec(db, QStringLiteral("UPDATE SetXuhaoNo SET CurrNo = MaxNo WHERE XuNo = 4"));
+        QCOMPARE(NewDanCode(db, 4).right(6), QStringLiteral("000001"));
+        db.close();
+    }
+
+    void documentNumbersNeverRepeatAcrossWorkstations()
+    {
+        Database db = TestDb::fresh();
+        const DbConfig config = db.config();
+        const int perStation = 40;
+        QStringList a, b;
+        auto draw = [&](QStringList *out, const QString &conn) {
+            Database station = Database::open(config, conn);
+            for (int i = 0; i < perStation; ++i) out->append(NewDanCode(station, 2));
+            station.close();
+        };
+        std::thread t1(draw, &a, QStringLiteral("station_a"));
+        std::thread t2(draw, &b, QStringLiteral("station_b"));
+        t1.join();
+        t2.join();
+        QSet<QString> all;
+        for (const QString &n : a + b) all.insert(n);
+        QCOMPARE(all.size(), 2 * perStation);
+        QVERIFY(!all.contains(QString()));
+        db.close();
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDbLayer)
+#include "tst_dblayer.moc"
