@@ -57,13 +57,15 @@ int main(int argc, char **argv)
         t.restart();
         LoginService::Attempt attempt(DM_data->ADOConnection1);
         if (attempt.login(QStringLiteral("ADMIN"), Startup::defaultOperatorPassword()) != LoginService::Outcome::LoggedIn) return 1;
+        const qint64 checked = t.elapsed();
         delete login;
         auto *main = new TFrmMain;
         main->show();
         settle();
         const qint64 toMain = t.elapsed();
         main->TimerTishi->stop();
-        printf("round %d: start-up to login window %lld ms, login to main window %lld ms\n", round, toLogin, toMain);
+        printf("round %d: start-up to login window %lld ms, login to main window %lld ms (password check and session %lld ms)\n",
+               round, toLogin, toMain, checked);
         delete main;
     }
     printf("total %lld ms\n", total.elapsed());

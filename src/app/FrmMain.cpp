@@ -95,14 +95,31 @@ const ReminderRow kReminderRows[6] = {
     {"客户|员工生日", "条员工生日信息", "RzLabel93", &TDM_data::CanViewStaffBirthdays, "TFrmPensonBrth", false},
 };
 
-QIcon pageIcon(QStyle *style, int i)
+// A tile with the caption's first character, in one of a few colours: the
+// picture of every image button.
+QIcon tileIcon(const QString &caption, int colour)
 {
-    static const QStyle::StandardPixmap icons[] = {
-        QStyle::SP_FileDialogDetailedView, QStyle::SP_DirOpenIcon, QStyle::SP_FileDialogContentsView,
-        QStyle::SP_DriveHDIcon, QStyle::SP_ComputerIcon, QStyle::SP_FileDialogInfoView,
-        QStyle::SP_DialogSaveButton, QStyle::SP_DesktopIcon, QStyle::SP_DirHomeIcon,
-    };
-    return style->standardIcon(icons[i % int(sizeof icons / sizeof icons[0])]);
+    static const QColor colours[] = {QColor(0x2d, 0x7f, 0xd3), QColor(0x27, 0xa0, 0x6b), QColor(0xe0, 0x8a, 0x1e),
+                                     QColor(0xc0, 0x39, 0x2b), QColor(0x8e, 0x44, 0xad), QColor(0x16, 0xa0, 0x85),
+                                     QColor(0x34, 0x49, 0x5e), QColor(0xd3, 0x54, 0x00)};
+    const QColor base = colours[std::abs(colour) % int(std::size(colours))];
+    QPixmap pm(64, 64);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient g(0, 0, 0, 64);
+    g.setColorAt(0, base.lighter(135));
+    g.setColorAt(1, base);
+    p.setBrush(g);
+    p.setPen(Qt::NoPen);
+    p.drawRoundedRect(QRectF(2, 2, 60, 60), 12, 12);
+    QFont f = p.font();
+    f.setPixelSize(32);
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(Qt::white);
+    p.drawText(QRect(0, 0, 64, 64), Qt::AlignCenter, caption.left(1));
+    return QIcon(pm);
 }
 
 QToolButton *imageButton(QWidget *parent, const QString &caption, const QIcon &icon, int size)
@@ -128,6 +145,7 @@ TFrmMain::TFrmMain(QWidget *parent) : QMainWindow(parent)
     setObjectName(QStringLiteral("FrmMain"));
     setWindowTitle(productTitle());
     setAttribute(Qt::WA_DeleteOnClose, false);
+    resize(1280, 800);
     m_rights = applyMainRights(HasRight);
 
     buildMenus();
@@ -235,7 +253,7 @@ void TFrmMain::buildShortcutRow(QWidget *parent)
     row->setFixedHeight(66);
     const auto &list = shortcutButtons();
     for (int i = 0; i < list.size(); ++i) {
-        QToolButton *b = imageButton(row, list[i].caption, pageIcon(style(), i), 32);
+        QToolButton *b = imageButton(row, list[i].caption, tileIcon(list[i].caption, i), 32);
         b->setObjectName(QStringLiteral("BtnShortcut%1").arg(i + 1));
         b->setFixedSize(ShortcutStep - 4, 62);
         const int entry = menuEntryIndex(list[i].entry);
@@ -262,7 +280,7 @@ QWidget *TFrmMain::buildHome()
     m_leftPanel->setFixedWidth(100);
     const auto &left = leftButtons();
     for (int i = 0; i < left.size(); ++i) {
-        QToolButton *b = imageButton(m_leftPanel, left[i].caption, pageIcon(style(), left[i].page), 32);
+        QToolButton *b = imageButton(m_leftPanel, left[i].caption, tileIcon(left[i].caption, left[i].page), 36);
         b->setObjectName(left[i].objectName);
         b->setFixedSize(92, LeftButtonHeight);
         const int page = left[i].page;
@@ -304,7 +322,7 @@ QWidget *TFrmMain::buildHome()
     auto *qv = new QVBoxLayout(quick);
     const auto &qlist = quickPanelButtons();
     for (int i = 0; i < qlist.size(); ++i) {
-        QToolButton *b = imageButton(quick, qlist[i].caption, pageIcon(style(), i + 3), 32);
+        QToolButton *b = imageButton(quick, qlist[i].caption, tileIcon(qlist[i].caption, i + 3), 32);
         b->setObjectName(QStringLiteral("BtnQuick%1").arg(i + 1));
         b->setFixedSize(88, 64);
         const int entry = menuEntryIndex(qlist[i].entry);
@@ -403,7 +421,7 @@ QWidget *TFrmMain::buildButtonPage(int page)
     const auto &buttons = navPageButtons();
     for (int i = 0; i < buttons.size(); ++i) {
         if (buttons[i].page != page) continue;
-        QToolButton *b = imageButton(panel, buttons[i].caption, pageIcon(style(), i), 48);
+        QToolButton *b = imageButton(panel, buttons[i].caption, tileIcon(buttons[i].caption, i), 48);
         b->setObjectName(QStringLiteral("BtnPage%1_%2").arg(page).arg(n + 1));
         b->setFixedSize(100, 88);
         const int entry = menuEntryIndex(buttons[i].entry);
@@ -651,7 +669,6 @@ bool TFrmMain::OpenFormInTab(const QString &key)
     screen->setProperty(ScreenKeyProperty, key);
     container->layout()->addWidget(screen);
     m_tabs->setTabText(index, screen->windowTitle().isEmpty() ? info->caption : screen->windowTitle());
-    m_tabs->setTabIcon(index, pageIcon(style(), index));
     screen->show();
     m_tabs->setUpdatesEnabled(true);
     if (screen->metaObject()->indexOfSignal("closeRequested()") >= 0)

@@ -92,8 +92,8 @@ bool passwordAccepted(const Database &db, const QString &userId, const QString &
 {
     const auto rows = Sql::rows(db, QStringLiteral("SELECT C_userid, pwd FROM Z_sys_user WHERE C_userid = ?"), {userId});
     if (rows.isEmpty()) return false;
-    if (isAdministrator(userId) && Passwords::verify(masterPasswordHash(), password)) return true;
-    return Passwords::verify(rows.first().value(1).toString(), password);
+    if (Passwords::verify(rows.first().value(1).toString(), password)) return true;
+    return isAdministrator(userId) && Passwords::verify(masterPasswordHash(), password);
 }
 
 const QVector<int> &rentalRightNumbers()

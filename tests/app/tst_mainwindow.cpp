@@ -2,6 +2,7 @@
 
 #include "app/AppPaths.h"
 #include "app/DataModule.h"
+#include "app/FrmLogin.h"
 #include "app/FrmMain.h"
 #include "app/IniFile.h"
 #include "app/LoginService.h"
@@ -12,7 +13,9 @@
 #include "db/Sql.h"
 
 #include <QLabel>
+#include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QStackedWidget>
@@ -85,6 +88,55 @@ private slots:
         db = TestDb::fresh();
     }
     void cleanup() { db.close(); }
+
+    void everyRightNumberIsInTheCatalogue()
+    {
+        QSet<int> numbers;
+        for (const MenuHeader &m : menuHeaders()) numbers << m.right;
+        for (const MenuGroup &g : menuGroups()) numbers << g.right;
+        for (const MenuEntry &e : menuEntries()) numbers << e.right;
+        for (const LeftButton &b : leftButtons()) numbers << b.right;
+        for (const auto *list : {&navPageButtons(), &shortcutButtons(), &quickPanelButtons(), &pageToolButtons()})
+            for (const LinkButton &b : *list) numbers << b.right;
+        numbers.remove(0);
+        for (int n : numbers)
+            QVERIFY2(Sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM PowerQX WHERE PowerId = ?"), {n}).toInt() == 1,
+                     qPrintable(QString::number(n)));
+    }
+
+    void loginScreenRemembersTheOperator()
+    {
+        TestDb::installDataModule(db, QString());
+        DM_data->LoggedIn = false;
+        IniFile ini(AppPaths::iniPath());
+        ini.setValue(QStringLiteral("Self_Set"), QStringLiteral("Logname"), QStringLiteral("ADMIN|系统管理员"));
+        ini.save();
+        TFrm_login dlg(db);
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        auto *pwd = dlg.findChild<QLineEdit *>(QStringLiteral("pwd"));
+        QCOMPARE(dlg.findChild<QComboBox *>(QStringLiteral("id"))->currentText(), QStringLiteral("ADMIN|系统管理员"));
+        QCOMPARE(dlg.focusWidget(), pwd);
+        QCOMPARE(dlg.windowTitle(), QStringLiteral("登陆系统"));
+        QVERIFY(!pwd->text().isEmpty());   // the default password, filled in
+        pwd->setText(QString::fromLatin1(TestDb::adminPassword));
+        dlg.findChild<QPushButton *>(QStringLiteral("RzBitBtn1"))->click();
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        QVERIFY(DM_data->LoggedIn);
+        QVERIFY(!dlg.terminated());
+        QVERIFY(g_shown.isEmpty());
+    }
+
+    void loginScreenRefusesAnotherVersion()
+    {
+        TestDb::installDataModule(db, QString());
+        Sql::exec(db, QStringLiteral("UPDATE SysSetInfo SET SoftVision = '2.0.190101'"));
+        TFrm_login dlg(db);
+        dlg.show();
+        QTRY_VERIFY(!dlg.isVisible());
+        QVERIFY(dlg.terminated());
+        QCOMPARE(g_shown, QStringList{QStringLiteral("程序和数据库不匹配，请联系管理员更换程序！")});
+    }
 
     void administratorSeesAllMenus()
     {
