@@ -1,4 +1,5 @@
 #include "app/ScreenRegistry.h"
+#include "app/ShellDialogs.h"
 
 // Each area adds its register function here.
 
@@ -7,4 +8,5 @@ void registerAllScreens()
     static bool done = false;
     if (done) return;
     done = true;
+    registerShellScreens();
 }
