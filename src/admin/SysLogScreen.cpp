@@ -1,4 +1,5 @@
 #include "admin/SysLogScreen.h"
+#include "ui/FormStyle.h"
 #include "app/CoreServices.h"
 #include "app/DataModule.h"
 #include "app/Messages.h"
@@ -90,6 +91,7 @@ TFrm_syslog_query::TFrm_syslog_query(QWidget *parent) : QDialog(parent)
     connect(ok, &QPushButton::clicked, this, &TFrm_syslog_query::confirm);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(pick, &QPushButton::clicked, this, &TFrm_syslog_query::pickOperator);
+    InitFormStyle(this);
 }
 
 bool TFrm_syslog_query::eventFilter(QObject *watched, QEvent *event)

@@ -1,4 +1,5 @@
 #include "app/ScreenRegistry.h"
+#include "app/ShellDialogs.h"
 
 void registerAdminScreens();
 
@@ -9,5 +10,6 @@ void registerAllScreens()
     static bool done = false;
     if (done) return;
     done = true;
+    registerShellScreens();
     registerAdminScreens();
 }

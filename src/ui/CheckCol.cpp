@@ -1,4 +1,5 @@
 #include "ui/CheckCol.h"
+#include "ui/FormStyle.h"
 #include "ui/DataGrid.h"
 #include "ui/GridColumns.h"
 
@@ -48,6 +49,7 @@ TCheckCol::TCheckCol(DataGrid *grid, const QString &section, QWidget *parent)
     connect(addButton("btnClose", "关闭"), &QPushButton::clicked, this, &QDialog::reject);
     layout->addLayout(buttons);
     resize(360, 420);
+    InitFormStyle(this);
 }
 
 void TCheckCol::checkAll(bool on)

@@ -5,6 +5,7 @@
 #include "app/Session.h"
 #include "db/DbError.h"
 #include "ui/DataGrid.h"
+#include "ui/FormStyle.h"
 #include "ui/GridColumns.h"
 #include "ui/GridExport.h"
 #include "ui/GridHelpers.h"
@@ -243,7 +244,7 @@ void TListScreen::applyFilter(const FilterWidgets &w, FilterBuilder &f) const
         if (!d.columns.isEmpty()) f.equalsText(d.columns.first(), w.edit->text());
         break;
     case FilterKind::IdCombo: {
-        const QVariant id = w.combo->currentData(Qt::UserRole);
+        const QVariant id = w.combo->currentData(ComboRole::Id);
         if (!d.columns.isEmpty() && id.isValid() && !w.combo->currentText().trimmed().isEmpty())
             f.equalsId(d.columns.first(), id.toLongLong());
         break;
@@ -392,6 +393,7 @@ void TListScreen::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     if (m_shown) return;
     m_shown = true;
+    InitFormStyle(this);
     writeLog(QStringLiteral("进入"));
     if (!m_section.isEmpty()) {
         LoadGridColumns(m_grid, m_section);

@@ -1,4 +1,5 @@
 #pragma once
+#include "app/Combos.h"
 #include "ui/FilterBuilder.h"
 #include "ui/PagedQueryModel.h"
 
@@ -23,9 +24,9 @@ class QPushButton;
 enum class FilterKind {
     Text,        // line edit; typed text anywhere in any of `columns`
     TextEquals,  // line edit; equal to columns[0]
-    IdCombo,     // drop-down with ids (Qt::UserRole); equal to columns[0]
+    IdCombo,     // drop-down with ids (ComboRole::Id); equal to columns[0]
     DateRange,   // check box `caption`, a date type out of `choices` (column), from / to dates
-    Person,      // role out of `choices` (fragment with "?") and a staff drop-down (code in StaffCodeRole)
+    Person,      // role out of `choices` (fragment with "?") and a staff drop-down (code in ComboRole::StaffCode)
     State,       // drop-down of `choices` (fragment; an empty fragment means no condition)
     ColumnText,  // drop-down of `choices` (column) and a line edit
     Check,       // check box: `sqlWhenOn` when ticked, `sqlWhenOff` otherwise
@@ -38,7 +39,7 @@ struct FilterDef {
     QStringList columns;
     QVector<FilterChoice> choices;
     QString sqlWhenOn, sqlWhenOff;
-    std::function<void(QComboBox *)> fill;   // fills a drop-down (ids, staff) when the screen first shows
+    std::function<void(QComboBox *)> fill;   // fills a drop-down (LoadStaffCombo, LoadLookupCombo...) when the screen first shows
     bool defaultOn = false;
 };
 
@@ -52,7 +53,7 @@ struct FilterDef {
 class TListScreen : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int StaffCodeRole = Qt::UserRole + 1;
+    static constexpr int StaffCodeRole = ComboRole::StaffCode;
     enum StandardButton { QueryButton = 1, SearchButton = 2, ExportButton = 4, CloseButton = 8 };
 
     explicit TListScreen(QWidget *parent = nullptr);

@@ -1,4 +1,5 @@
 #include "ui/PickDialog.h"
+#include "ui/FormStyle.h"
 #include "app/DataModule.h"
 #include "app/Messages.h"
 #include "db/Sql.h"
@@ -18,6 +19,7 @@ Tfrm_select::Tfrm_select(QWidget *parent) : QDialog(parent)
     layout->addWidget(m_list);
     connect(m_list, &QListWidget::itemDoubleClicked, this, [this] { takeSelected(); });
     resize(300, 360);
+    InitFormStyle(this);
     refresh();
 }
 

@@ -1,4 +1,5 @@
 #include "ui/QuickLocate.h"
+#include "ui/FormStyle.h"
 #include "app/Messages.h"
 #include "db/DbError.h"
 #include "ui/DataGrid.h"
@@ -65,6 +66,7 @@ TFrmQuickLocate::TFrmQuickLocate(DataGrid *grid, int column, QWidget *parent) : 
     const int choiceColumns = (n + kChoicesPerColumn - 1) / kChoicesPerColumn;
     resize(460 + 74 * qMax(0, choiceColumns - 6), 360);
     chooseColumn(column);
+    InitFormStyle(this);
     m_input->setFocus();
 }
 
