@@ -5,8 +5,10 @@
 
 namespace {
 const char *kSelect =
-    "SELECT z_sys_log.i_id, z_sys_log.dt_date, z_sys_user.C_username AS c_username, z_sys_log.c_menu, "
-    "z_sys_log.c_remarks FROM z_sys_user, z_sys_log WHERE z_sys_user.C_userid = z_sys_log.c_userid";
+    // Lines of operators deleted since keep showing, under their id.
+    "SELECT z_sys_log.i_id, z_sys_log.dt_date, COALESCE(z_sys_user.C_username, z_sys_log.c_userid) AS c_username, "
+    "z_sys_log.c_menu, z_sys_log.c_remarks FROM z_sys_log "
+    "LEFT JOIN z_sys_user ON z_sys_user.C_userid = z_sys_log.c_userid WHERE 1 = 1";
 }
 
 namespace SysLog {
@@ -55,9 +57,12 @@ QString resolveOperator(const Database &db, const QString &text)
 {
     const QString t = text.trimmed();
     if (t.isEmpty()) return {};
-    return Sql::scalar(db, QStringLiteral("SELECT C_userid FROM z_sys_user WHERE C_userid = ? OR C_username = ? "
-                                          "ORDER BY CASE WHEN C_userid = ? THEN 0 ELSE 1 END, C_userid LIMIT 1"),
-                       {t, t, t}).toString().trimmed();
+    const QString id = Sql::scalar(db, QStringLiteral("SELECT C_userid FROM z_sys_user WHERE C_userid = ? OR C_username = ? "
+                                                      "ORDER BY CASE WHEN C_userid = ? THEN 0 ELSE 1 END, C_userid LIMIT 1"),
+                                   {t, t, t}).toString().trimmed();
+    if (!id.isEmpty()) return id;
+    // An operator deleted since is still found by the id on their lines.
+    return Sql::scalar(db, QStringLiteral("SELECT c_userid FROM z_sys_log WHERE c_userid = ? LIMIT 1"), {t}).toString().trimmed();
 }
 
 } // namespace SysLog

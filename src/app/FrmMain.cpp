@@ -1,4 +1,5 @@
 #include "app/FrmMain.h"
+#include "ui/GridColumns.h"
 #include "app/DataModule.h"
 #include "app/DesktopTools.h"
 #include "app/Messages.h"
@@ -449,7 +450,7 @@ bool TFrmMain::entryAvailable(int entry)
     switch (e.action) {
     case MenuAction::Screen:
     case MenuAction::FollowUpList: return ScreenRegistry::instance().has(e.target);
-    case MenuAction::ResetColumns: return false;   // wired with the grid layouts
+    case MenuAction::ResetColumns: return true;
     case MenuAction::Calculator: return !DesktopTools::findTool(DesktopTools::Tool::Calculator).isEmpty();
     case MenuAction::Notepad: return !DesktopTools::findTool(DesktopTools::Tool::Notepad).isEmpty();
     default: return true;
@@ -553,6 +554,7 @@ void TFrmMain::runEntry(int entry)
         if (!DesktopTools::openUserGuide()) ShowInfo(QStringLiteral("无法打开快速入门，请检查本机是否安装了浏览器！"), this);
         break;
     case MenuAction::ResetColumns:
+        ResetAllGridColumns();
         break;
     case MenuAction::Calculator:
         if (!DesktopTools::startTool(DesktopTools::Tool::Calculator)) ShowInfo(QStringLiteral("无法启动计算器！"), this);

@@ -79,7 +79,7 @@ private slots:
 
     void firstListShowsOnlyDeviceEntries()
     {
-        QCOMPARE(remarksOf(m_db, SysLog::deviceList()), (QStringList{"关门", "开门"}));
+        QCOMPARE(remarksOf(m_db, SysLog::deviceList()), (QStringList{"开门", "关门", "开门"}));   // GHOST was deleted since
         QCOMPARE(SysLog::deviceEntryCount(m_db), 3);
     }
 
@@ -93,7 +93,7 @@ private slots:
         QTest::addColumn<QStringList>("remarks");
         const QString early = QStringLiteral("2024-01-01 00:00:00"), late = QStringLiteral("2024-12-31 00:00:00");
         QTest::newRow("返回: every entry of every category") << false << "" << "" << early << late
-                                                              << QStringList{"批量作废", "进入客户档案", "关门", "开门"};
+                                                              << QStringList{"开门", "批量作废", "进入客户档案", "关门", "开门"};
         QTest::newRow("operator") << true << "U01" << "" << early << late << QStringList{"进入客户档案", "关门"};
         QTest::newRow("content") << true << "" << " 客户 " << early << late << QStringList{"进入客户档案"};
         QTest::newRow("time range, ends included") << true << "" << "" << "2024-05-02 08:00:00" << "2024-05-03 09:00:00"
@@ -120,6 +120,7 @@ private slots:
         QTest::newRow("id") << " U01 " << "U01";
         QTest::newRow("name") << "张三" << "U01";
         QTest::newRow("unknown name") << "李四" << "";
+        QTest::newRow("operator deleted since") << "GHOST" << "GHOST";
         QTest::newRow("hostile") << "x' OR '1'='1" << "";
         QTest::newRow("blank") << "  " << "";
     }
@@ -149,13 +150,14 @@ private slots:
         screen.resize(900, 400);
         screen.show();
         QCOMPARE(screen.windowTitle(), QStringLiteral("系统日志"));
-        QCOMPARE(screen.statusLabel()->text(), QStringLiteral("合计：2"));
+        QCOMPARE(screen.statusLabel()->text(), QStringLiteral("合计：3"));
         QStringList captions;
         for (int p = 0; p < screen.grid()->positionCount(); ++p)
             if (screen.grid()->isVisibleAt(p)) captions << screen.grid()->captionAt(p);
         QCOMPARE(captions, (QStringList{"操作日期", "操作员", "操作模块", "操作"}));
-        QCOMPARE(screen.model()->displayText(0, 0), QStringLiteral("2024-05-02 08:00"));
-        QCOMPARE(screen.model()->displayText(0, 1), QStringLiteral("张三"));
+        QCOMPARE(screen.model()->displayText(0, 0), QStringLiteral("2024-05-05 08:00"));
+        QCOMPARE(screen.model()->displayText(0, 1), QStringLiteral("GHOST"));   // deleted operators keep their lines
+        QCOMPARE(screen.model()->displayText(1, 1), QStringLiteral("张三"));
         QStringList buttons;
         for (const char *name : {"btnClear", "btnDelete", "btnQuery", "btnRefresh", "btnExport", "btnClose"})
             buttons << screen.button(QLatin1String(name))->text();
@@ -190,7 +192,7 @@ private slots:
         QCOMPARE(SysLog::deviceEntryCount(m_db), answer ? 0 : 10001);
         QCOMPARE(count(m_db, QStringLiteral("c_menu = ? AND c_remarks = ?"),
                        {QStringLiteral("系统日志管理"), QStringLiteral("清除所有的日志信息")}), answer ? 1 : 0);
-        QCOMPARE(screen.statusLabel()->text(), answer ? QStringLiteral("合计：0") : QStringLiteral("合计：10000"));
+        QCOMPARE(screen.statusLabel()->text(), answer ? QStringLiteral("合计：0") : QStringLiteral("合计：10001"));
         QCOMPARE(screen.button(QStringLiteral("btnClear"))->isEnabled(), !answer);
     }
 
@@ -201,7 +203,7 @@ private slots:
         MessageRecorder rec;
         screen.runQueryDialog = [](QWidget *, SysLog::Conditions *) { return false; };
         screen.btnQueryClick();
-        QCOMPARE(screen.model()->rowCount(), 4);
+        QCOMPARE(screen.model()->rowCount(), 5);
         QVERIFY(rec.shown.isEmpty());
         screen.runQueryDialog = [](QWidget *, SysLog::Conditions *c) {
             *c = {QString(), QStringLiteral("不存在"), QDateTime(QDate(2024, 1, 1), QTime()), QDateTime(QDate(2025, 1, 1), QTime())};
@@ -233,16 +235,16 @@ private slots:
         screen.runQueryDialog = [](QWidget *, SysLog::Conditions *) { return false; };
         screen.btnQueryClick();
         DataGrid *grid = screen.grid();
-        grid->setCurrentIndex(screen.model()->index(0, 0));
-        grid->selectionModel()->select(screen.model()->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        grid->selectionModel()->select(screen.model()->index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        grid->setCurrentIndex(screen.model()->index(1, 0));
+        grid->selectionModel()->select(screen.model()->index(1, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        grid->selectionModel()->select(screen.model()->index(3, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
         QVERIFY(screen.button(QStringLiteral("btnDelete"))->isEnabled());
         MessageRecorder rec;
         screen.btnDeleteClick();
         QCOMPARE(rec.texts().value(0), QStringLiteral("您确定要删除您选定的日志信息吗?"));
         QCOMPARE(count(m_db, QStringLiteral("c_remarks IN (?, ?)"), {QStringLiteral("批量作废"), QStringLiteral("关门")}), 0);
         QCOMPARE(count(m_db, QStringLiteral("c_remarks = ?"), {QStringLiteral("删除选定的日志信息")}), 1);
-        QCOMPARE(screen.model()->rowCount(), 3);   // the two left and the new log line
+        QCOMPARE(screen.model()->rowCount(), 4);   // the three left and the new log line
     }
 
     void clearAllEmptiesTheTable_data()
@@ -262,7 +264,7 @@ private slots:
         screen.btnClearClick();
         QCOMPARE(rec.texts(), QStringList{QStringLiteral("您确定要清除所有的日志信息吗?")});
         QCOMPARE(count(m_db), answer ? 1 : 5);
-        QCOMPARE(screen.statusLabel()->text(), answer ? QStringLiteral("合计：0") : QStringLiteral("合计：2"));
+        QCOMPARE(screen.statusLabel()->text(), answer ? QStringLiteral("合计：0") : QStringLiteral("合计：3"));
         QCOMPARE(screen.button(QStringLiteral("btnClear"))->isEnabled(), !answer);
     }
 
