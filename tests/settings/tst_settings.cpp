@@ -11,6 +11,7 @@
 #include "settings/Dictionary.h"
 #include "settings/InputError.h"
 #include "settings/Regions.h"
+#include "settings/SettingsDemo.h"
 #include "settings/SmsSettings.h"
 
 #include <QtTest>
@@ -362,6 +363,21 @@ private slots:
         QCOMPARE(back.templates[SmsSettings::Staff], QStringLiteral("&员工姓名&您好"));
         QCOMPARE(SmsSettings::thresholdValue(QStringLiteral("300")), 300);
         QCOMPARE(SmsSettings::thresholdValue(QStringLiteral("-5")), 500);
+    }
+
+    void newDatabaseHasCashAndBankCategoriesAndDemoAccounts()
+    {
+        Database db = TestDb::fresh();
+        const auto cats = CashBank::categories(db);
+        QCOMPARE(cats.size(), 2);
+        QCOMPARE(CashBank::kindForCategory(cats.first().caption), int(CashBank::Cash));
+        fillSettingsDemo(db);
+        fillSettingsDemo(db);
+        QCOMPARE(CashBank::choices(db, CashBank::Cash, 0, QString()).size(), 2);
+        QCOMPARE(CashBank::choices(db, CashBank::Bank, 0, QString()).size(), 3);
+        QCOMPARE(CashBank::accounts(db, cats.first().id).size(), 2);
+        // A new category takes the next id after the seeded ones on both engines.
+        QVERIFY(addCategory(db, QStringLiteral("其他银行"), 3) > cats.last().id);
     }
 
     void smsPlaceholderInsertion_data()
