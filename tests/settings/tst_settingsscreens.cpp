@@ -8,6 +8,7 @@
 #include "settings/CashBank.h"
 #include "settings/CashBankScreens.h"
 #include "settings/RegionScreens.h"
+#include "settings/Regions.h"
 #include "settings/SettingsForms.h"
 #include "settings/SmsSetScreen.h"
 #include "ui/PathTree.h"
@@ -23,6 +24,8 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTabWidget>
+#include <QApplication>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -99,6 +102,37 @@ private slots:
         QVERIFY(!view.codeEdit()->isEnabled());
         QCOMPARE(view.nameEdit()->text(), QStringLiteral("杭州市"));
         snapshot(&child, QStringLiteral("region_edit"));
+    }
+
+    void regionChooserFillsTheAddressBox_data()
+    {
+        QTest::addColumn<bool>("child");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("top region") << false << QStringLiteral("浙江省");
+        QTest::newRow("child region") << true << QStringLiteral("浙江省杭州市");
+    }
+    void regionChooserFillsTheAddressBox()
+    {
+        QFETCH(bool, child);
+        Database db = setup();
+        const qint64 top = Regions::add(db, -1, QStringLiteral("33"), QStringLiteral("浙江省"));
+        const qint64 city = Regions::add(db, top, QStringLiteral("3301"), QStringLiteral("杭州市"));
+        QWidget host;
+        auto *box = new QLineEdit(&host);
+        host.show();
+        QTimer::singleShot(50, [&] {
+            auto *popup = qobject_cast<TFrmDiqu *>(QApplication::activePopupWidget());
+            QVERIFY(popup);
+            QCOMPARE(popup->height(), 300);
+            QVERIFY(popup->tree()->selectId(child ? city : top));
+            QTest::keyClick(popup->tree(), Qt::Key_Return);
+        });
+        QVERIFY(PickRegion(box));
+        QTEST(box->text(), "expected");
+        // Esc closes without a choice.
+        QTimer::singleShot(50, [&] { QTest::keyClick(qobject_cast<TFrmDiqu *>(QApplication::activePopupWidget())->tree(), Qt::Key_Escape); });
+        QVERIFY(!PickRegion(box, 250));
+        QTEST(box->text(), "expected");
     }
 
     void regionEditNeedsTheRight()
