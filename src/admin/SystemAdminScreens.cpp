@@ -14,7 +14,7 @@ void registerSystemAdminScreens()
                RunDatabaseBackup(p);
                return nullptr;
            }});
-    r.add({QStringLiteral("SyncClock"), QStringLiteral("同步时间"), 0, ScreenKind::Modal,
+    r.add({QStringLiteral("SyncClockWithServer"), QStringLiteral("同步时间"), 0, ScreenKind::Modal,
            [](QWidget *p) -> QWidget * {
                RunSyncClock(p);
                return nullptr;

@@ -1,13 +1,14 @@
 #include "admin/TerminalScreens.h"
 #include "admin/Backup.h"
-#include "admin/Clock.h"
 #include "app/AppPaths.h"
+#include "app/CommonServices.h"
 #include "app/CoreServices.h"
 #include "app/DataModule.h"
 #include "app/Messages.h"
 #include "db/DbError.h"
 #include "settings/InputError.h"
 #include "ui/EnterNavigation.h"
+#include "ui/FormStyle.h"
 #include "ui/SimpleGrid.h"
 
 #include <QApplication>
@@ -69,6 +70,7 @@ TFrmZhongduan::TFrmZhongduan(QWidget *parent) : QDialog(parent)
     connect(m_export, &QPushButton::clicked, this, &TFrmZhongduan::exportList);
     connect(del, &QPushButton::clicked, this, &TFrmZhongduan::disconnectSelected);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    InitFormStyle(this);
     resize(520, 380);
 }
 
@@ -191,6 +193,7 @@ TFrmZhongduanQx::TFrmZhongduanQx(QWidget *parent) : QDialog(parent)
     connect(m_grid, &QTableWidget::cellDoubleClicked, this, &TFrmZhongduanQx::selectCurrent);
     reload();
     setMode(Mode::Browse);
+    InitFormStyle(this);
     resize(600, 420);
 }
 
@@ -364,9 +367,8 @@ void RunDatabaseBackup(QWidget *parent)
     }
 }
 
-void RunSyncClock(QWidget *parent)
+void RunSyncClock(QWidget *)
 {
-    QString error;
-    if (!Clock::syncWithServer(&error))
-        ShowMessage(QStringLiteral("系统提示"), QStringLiteral("同步时间失败：") + error, QMessageBox::Warning, parent);
+    // Shows its own message on failure and none on success.
+    SyncClockWithServer();
 }

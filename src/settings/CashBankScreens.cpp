@@ -3,6 +3,7 @@
 #include "app/Messages.h"
 #include "db/DbError.h"
 #include "settings/InputError.h"
+#include "ui/FormStyle.h"
 #include "ui/SimpleGrid.h"
 
 #include <QComboBox>
@@ -190,6 +191,7 @@ TFrmCashBankXuan::TFrmCashBankXuan(int kind, QWidget *parent) : QDialog(parent),
     });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     refresh();
+    InitFormStyle(this);
     resize(460, 380);
 }
 

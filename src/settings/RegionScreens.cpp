@@ -5,6 +5,7 @@
 #include "db/DbError.h"
 #include "settings/InputError.h"
 #include "settings/Regions.h"
+#include "ui/FormStyle.h"
 #include "ui/PathTree.h"
 
 #include <QEventLoop>
@@ -46,6 +47,7 @@ TFrmDiqu::TFrmDiqu(QWidget *parent, bool chooser) : QDialog(parent), m_chooser(c
         m_tree->setMenuAvailable(false);
     }
     refresh();
+    InitFormStyle(this);
 }
 
 TFrmDiqu::~TFrmDiqu() = default;

@@ -1,6 +1,7 @@
 #include "ui/RecordEditor.h"
 #include "app/DataModule.h"
 #include "app/Messages.h"
+#include "ui/FormStyle.h"
 
 #include <QAbstractItemView>
 #include <QHBoxLayout>
@@ -136,6 +137,8 @@ void TRecordEditor::applyMode()
 
 void TRecordEditor::showEvent(QShowEvent *e)
 {
+    if (!m_styled) InitFormStyle(this);
+    m_styled = true;
     m_enter->install();
     m_log.opened();
     QDialog::showEvent(e);

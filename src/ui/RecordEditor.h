@@ -109,4 +109,5 @@ private:
     QPushButton *m_btnNext = nullptr;
     QHBoxLayout *m_navRow = nullptr;
     ScreenLog m_log;
+    bool m_styled = false;
 };

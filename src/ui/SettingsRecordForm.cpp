@@ -1,5 +1,6 @@
 #include "ui/SettingsRecordForm.h"
 #include "app/Scrambler.h"
+#include "ui/FormStyle.h"
 #include "db/Money.h"
 #include "db/Sql.h"
 #include "db/TransactionGuard.h"
@@ -163,6 +164,8 @@ QVariantMap TSettingsRecordForm::collect() const
 
 void TSettingsRecordForm::showEvent(QShowEvent *e)
 {
+    if (!m_styled) InitFormStyle(this);
+    m_styled = true;
     m_log.opened();
     QDialog::showEvent(e);
 }

@@ -82,4 +82,5 @@ private:
     };
     QVector<Binding> m_bindings;
     ScreenLog m_log;
+    bool m_styled = false;
 };

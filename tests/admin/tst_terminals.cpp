@@ -1,7 +1,7 @@
 #include "TestDb.h"
 
 #include "admin/Backup.h"
-#include "admin/Clock.h"
+#include "app/CommonServices.h"
 #include "admin/Terminals.h"
 #include "db/DbError.h"
 #include "db/Sql.h"
@@ -154,7 +154,7 @@ private slots:
     {
         QFETCH(QDateTime, server);
         QFETCH(int, offset);
-        QTEST(Clock::serverTimeToUtc(server, offset), "utc");
+        QTEST(serverTimeToUtc(server, offset), "utc");
     }
 };
 
