@@ -1,5 +1,6 @@
 #include "app/ScreenRegistry.h"
 #include "admin/SystemAdminScreens.h"
+#include "app/ShellDialogs.h"
 #include "settings/SettingsScreens.h"
 
 // Each area adds its register function here.
@@ -9,6 +10,7 @@ void registerAllScreens()
     static bool done = false;
     if (done) return;
     done = true;
+    registerShellScreens();
     registerSettingsScreens();
     registerSystemAdminScreens();
 }
