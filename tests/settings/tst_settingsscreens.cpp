@@ -4,6 +4,7 @@
 #include "app/DataModule.h"
 #include "app/Messages.h"
 #include "app/Scrambler.h"
+#include "app/ScreenRegistry.h"
 #include "db/Sql.h"
 #include "settings/CashBank.h"
 #include "settings/CashBankScreens.h"
@@ -27,6 +28,7 @@
 #include <QApplication>
 #include <QTimer>
 #include <QtTest>
+#include <memory>
 
 namespace {
 
@@ -322,6 +324,33 @@ private slots:
         QCOMPARE(rec.last(), QStringLiteral("没有修改基础资料权限！"));
         QCOMPARE(w.mode(), TFrmZhongduanQx::Mode::Selected);
         snapshot(&w, QStringLiteral("allowed_terminals"));
+    }
+
+    void registeredWindowsOpenWithTheirCaptions_data()
+    {
+        QTest::addColumn<QString>("className");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<int>("right");
+        QTest::newRow("regions") << QStringLiteral("TFrmDiqu") << QStringLiteral("区域地址") << 102050;
+        QTest::newRow("serials") << QStringLiteral("TfrmXuhaoNo") << QStringLiteral("序号管理") << 102040;
+        QTest::newRow("system") << QStringLiteral("TFrmSysInfoSet") << QStringLiteral("系统设置") << 102010;
+        QTest::newRow("company") << QStringLiteral("TFrmsys") << QStringLiteral("企业基本信息") << 103010;
+        QTest::newRow("sms") << QStringLiteral("TFrmMsgSet") << QStringLiteral("短信帐号及模版设置") << 102060;
+        QTest::newRow("online") << QStringLiteral("TFrmZhongduan") << QStringLiteral("在线终端") << 101050;
+        QTest::newRow("allowed") << QStringLiteral("TFrmZhongduanQx") << QStringLiteral("可用终端") << 101060;
+    }
+    void registeredWindowsOpenWithTheirCaptions()
+    {
+        QFETCH(QString, className);
+        setup();
+        registerAllScreens();
+        const ScreenInfo *info = ScreenRegistry::instance().find(className);
+        QVERIFY(info);
+        QTEST(info->right, "right");
+        std::unique_ptr<QWidget> w(info->create(nullptr));
+        QVERIFY(w);
+        QTEST(w->windowTitle(), "caption");
+        QCOMPARE(w->objectName(), className);
     }
 
     void onlineTerminalsList()
