@@ -3,6 +3,8 @@
 #include "app/ShellDialogs.h"
 #include "settings/SettingsScreens.h"
 
+void registerAdminScreens();
+
 // Each area adds its register function here.
 
 void registerAllScreens()
@@ -11,6 +13,7 @@ void registerAllScreens()
     if (done) return;
     done = true;
     registerShellScreens();
+    registerAdminScreens();
     registerSettingsScreens();
     registerSystemAdminScreens();
 }
