@@ -1,4 +1,5 @@
 #include "TestDb.h"
+#include "ScreenTestHelpers.h"
 
 #include "admin/TerminalScreens.h"
 #include "app/DataModule.h"
@@ -32,30 +33,6 @@
 
 namespace {
 
-// Records the texts of message boxes and answers 是.
-struct Recorder {
-    QStringList texts;
-    Recorder()
-    {
-        Messages::setHandler([this](const Messages::Shown &s) {
-            texts << s.text;
-            return true;
-        });
-    }
-    ~Recorder() { Messages::setHandler([](const Messages::Shown &) { return true; }); }
-    QString last() const { return texts.isEmpty() ? QString() : texts.last(); }
-};
-
-// Saves a picture of the window when VANDREL_SCREENSHOTS names a folder.
-void snapshot(QWidget *w, const QString &name)
-{
-    const QString dir = qEnvironmentVariable("VANDREL_SCREENSHOTS");
-    if (dir.isEmpty()) return;
-    w->show();
-    QTest::qWait(50);
-    w->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
-}
-
 Database setup(bool canEditBase = true)
 {
     Database db = TestDb::fresh();
@@ -63,11 +40,6 @@ Database setup(bool canEditBase = true)
     DM_data->CanEditBase = canEditBase;
     DM_data->CanExport = true;
     return db;
-}
-
-int logLines(const Database &db, const QString &remarks)
-{
-    return Sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM z_sys_log WHERE c_remarks = ?"), {remarks}).toInt();
 }
 
 } // namespace
@@ -97,8 +69,8 @@ private slots:
         QCOMPARE(tree.tree()->parentCaption(child.savedId()), QStringLiteral("浙江省"));
         tree.show();
         tree.close();
-        QCOMPARE(logLines(db, QStringLiteral("进入区域地址")), 1);
-        QCOMPARE(logLines(db, QStringLiteral("退出区域地址")), 1);
+        QCOMPARE(logLines(db, QStringLiteral("区域地址"), QStringLiteral("进入区域地址")), 1);
+        QCOMPARE(logLines(db, QStringLiteral("区域地址"), QStringLiteral("退出区域地址")), 1);
         snapshot(&tree, QStringLiteral("region_tree"));
         TFrmDiquSX view(EditMode::View, child.savedId());
         QVERIFY(!view.codeEdit()->isEnabled());
@@ -146,7 +118,7 @@ private slots:
         TFrmDiqu tree;
         QVERIFY(tree.tree()->selectId(id));
         tree.editRegion();
-        QCOMPARE(rec.texts, QStringList{QStringLiteral("没有修改基础资料权限！")});
+        QCOMPARE(rec.texts(), QStringList{QStringLiteral("没有修改基础资料权限！")});
     }
 
     void accountWindowCaptionsAndSaving()
@@ -362,8 +334,8 @@ private slots:
         QCOMPARE(w.status()->text(), QStringLiteral("合计:") + QString::number(w.grid()->rowCount()));
         snapshot(&w, QStringLiteral("online_terminals"));
         w.close();
-        QCOMPARE(logLines(db, QStringLiteral("进入在线终端")), 1);
-        QCOMPARE(logLines(db, QStringLiteral("退出在线终端")), 1);
+        QCOMPARE(logLines(db, QStringLiteral("在线终端"), QStringLiteral("进入在线终端")), 1);
+        QCOMPARE(logLines(db, QStringLiteral("在线终端"), QStringLiteral("退出在线终端")), 1);
     }
 };
 
