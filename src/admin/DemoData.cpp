@@ -4,6 +4,7 @@
 #include "db/DbError.h"
 #include "db/Sql.h"
 #include "db/TransactionGuard.h"
+#include "settings/SettingsDemo.h"
 
 #include <QDate>
 
@@ -89,5 +90,6 @@ void DemoData::fill(const Database &db)
                                      "ZhengjianCode, BirthDate, DepartID, InputMan) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 'ADMIN')"),
                   {QString::fromLatin1(c.code), QString::fromUtf8(c.name), QString::fromUtf8(c.sex), QString::fromLatin1(c.tel),
                    QStringLiteral("身份证"), QString::fromLatin1(c.id), c.birth, c.store});
+    fillSettingsDemo(db);
     tx.commit();
 }

@@ -1,5 +1,7 @@
 #include "app/ScreenRegistry.h"
+#include "admin/SystemAdminScreens.h"
 #include "app/ShellDialogs.h"
+#include "settings/SettingsScreens.h"
 
 void registerAdminScreens();
 
@@ -12,4 +14,6 @@ void registerAllScreens()
     done = true;
     registerShellScreens();
     registerAdminScreens();
+    registerSettingsScreens();
+    registerSystemAdminScreens();
 }
