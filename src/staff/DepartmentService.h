@@ -1,0 +1,57 @@
+#pragma once
+#include "db/Database.h"
+
+#include <QString>
+#include <QVector>
+#include <optional>
+
+// The tree of departments (stores and offices). Every row carries its path
+// from the top: ",1,4,9," for department 9 under 4 under 1.
+namespace DepartmentService {
+
+struct Department {
+    int DepartID = 0;
+    QString DepartCode;
+    QString DepartName;
+    QString PersonFZR;
+    QString Telephone;
+    int DepartFlag = -1;     // ValueOrder of dictionary category 0; -1 = none chosen
+    int ParentID = 0;        // 0 = a top department
+    QString Paths;
+};
+
+// A problem with typed input: the operator's message and the object name of
+// the field to focus.
+struct InputProblem {
+    QString message;
+    QString field;
+};
+
+// Blank code, name or attribute, checked before any database work.
+std::optional<InputProblem> checkInput(const Department &d);
+
+std::optional<Department> load(const Database &db, int departId);
+// Every department, parents before their children.
+QVector<Department> loadAll(const Database &db);
+
+// A new department under parentId (-1 or an unknown id: a top department).
+// The row and its path are written in one transaction; returns the new id.
+// Throws RuleError for bad input or a code already used.
+int create(const Database &db, int parentId, const Department &input);
+// Changes code, name, person in charge, contact and attribute.
+void update(const Database &db, int departId, const Department &input);
+
+// Why a department may not be deleted, or empty when it may.
+QString deleteRefusal(const Database &db, int departId);
+// Deletes a department that nothing refers to; throws RuleError otherwise.
+void remove(const Database &db, int departId);
+
+// The path text a subtree search looks for: ",4,".
+QString pathKey(int departId);
+// " and <column> IN (SELECT DepartID FROM Department WHERE Paths LIKE ? ...)"
+// with its bind: the department and everything below it, never a sibling
+// whose id merely starts with the same digits.
+QString subtreeCondition(const QString &column);
+QVariant subtreeBind(int departId);
+
+} // namespace DepartmentService
