@@ -2,8 +2,11 @@
 
 #include "app/DataModule.h"
 #include "app/IniFile.h"
+#include "app/Messages.h"
 #include "app/Scrambler.h"
+#include "app/Startup.h"
 #include "db/Money.h"
+#include "db/Sql.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -80,6 +83,40 @@ private slots:
         QCOMPARE(dm.ImeName, imeName);
         QCOMPARE(dm.FormColor, formColor);
         dm.ADOConnection1.close();
+        QFile::remove(path);
+    }
+
+    void unreachableDatabaseShowsBothMessagesInOrder()
+    {
+        const QString path = TestDb::homeDir() + QStringLiteral("/SYS.INI");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("[Database]\nEngine=postgresql\nHost=127.0.0.1\nPort=1\nName=nothing\nUser=nobody\n");
+        f.close();
+        QList<Messages::Shown> shown;
+        Messages::setHandler([&](const Messages::Shown &m) { shown << m; return true; });
+        QVERIFY(!Startup::openDataModule(true));
+        Messages::setHandler([](const Messages::Shown &) { return true; });
+        QFile::remove(path);
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown[0].caption, QStringLiteral("提示"));
+        QCOMPARE(shown[0].text, QStringLiteral("连接数据库不成功,请检查sys.ini配置文件!是否安装SQL server2000数据库?"));
+        QCOMPARE(shown[1].caption, QStringLiteral("连接"));
+        QCOMPARE(shown[1].text, QStringLiteral("连接服务器失败!"));
+        QCOMPARE(DM_data->ConnectState, 1);
+    }
+
+    void firstStartCreatesTheSchema()
+    {
+        const QString path = TestDb::homeDir() + QStringLiteral("/SYS.INI");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("[Database]\nFile=firststart.db\n");
+        f.close();
+        QVERIFY(Startup::openDataModule(false));
+        QCOMPARE(DM_data->ConnectState, 0);
+        QCOMPARE(Sql::scalar(DM_data->ADOConnection1, QStringLiteral("SELECT COUNT(*) FROM Z_sys_user")).toInt(), 1);
+        DM_data->ADOConnection1.close();
         QFile::remove(path);
     }
 
