@@ -1,0 +1,190 @@
+#include "ui/RecordEditor.h"
+#include "app/DataModule.h"
+#include "app/Messages.h"
+
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QCheckBox>
+#include <QDateTimeEdit>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextEdit>
+
+int ViewRecordCursor::count() const { return m_view && m_view->model() ? m_view->model()->rowCount() : 0; }
+
+int ViewRecordCursor::row() const { return m_view ? m_view->currentIndex().row() : -1; }
+
+void ViewRecordCursor::setRow(int row)
+{
+    if (!m_view || !m_view->model()) return;
+    const int col = qMax(0, m_view->currentIndex().column());
+    m_view->setCurrentIndex(m_view->model()->index(row, col));
+}
+
+QVariant ViewRecordCursor::value(int column) const
+{
+    if (!m_view || !m_view->model() || row() < 0) return {};
+    return m_view->model()->index(row(), column).data(Qt::EditRole);
+}
+
+TRecordEditor::TRecordEditor(QWidget *parent) : QDialog(parent)
+{
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    m_navRow = new QHBoxLayout;
+    m_btnPrior = new QPushButton(QStringLiteral("上一条"), this);
+    m_btnPrior->setObjectName(QStringLiteral("btnPrior"));
+    m_btnNext = new QPushButton(QStringLiteral("下一条"), this);
+    m_btnNext->setObjectName(QStringLiteral("btnNext"));
+    m_btnPrior->setVisible(false);
+    m_btnNext->setVisible(false);
+    m_btnPrior->setAutoDefault(false);
+    m_btnNext->setAutoDefault(false);
+    m_navRow->addWidget(m_btnPrior);
+    m_navRow->addWidget(m_btnNext);
+    connect(m_btnPrior, &QPushButton::clicked, this, &TRecordEditor::movePrior);
+    connect(m_btnNext, &QPushButton::clicked, this, &TRecordEditor::moveNext);
+}
+
+TRecordEditor::~TRecordEditor() { delete m_cursor; }
+
+void TRecordEditor::setMode(EditMode mode)
+{
+    m_mode = mode;
+    applyMode();
+}
+
+void TRecordEditor::setBaseCaption(const QString &base, const QString &newSuffix, const QString &editSuffix)
+{
+    m_base = base;
+    m_newSuffix = newSuffix;
+    m_editSuffix = editSuffix;
+    applyMode();
+}
+
+bool TRecordEditor::canChange() const
+{
+    if (m_mode == EditMode::New) return true;
+    if (m_mode == EditMode::View) return false;
+    return DM_data && DM_data->CanEditBase;
+}
+
+void TRecordEditor::addSaveButton(QAbstractButton *button)
+{
+    m_saveButtons << button;
+    applyMode();
+}
+
+void TRecordEditor::addInput(QWidget *input)
+{
+    m_inputs << input;
+    applyMode();
+}
+
+void TRecordEditor::setEnterTarget(QWidget *from, std::function<QWidget *()> to) { m_enterTargets.insert(from, std::move(to)); }
+
+void TRecordEditor::setRecordCursor(RecordCursor *cursor)
+{
+    delete m_cursor;
+    m_cursor = cursor;
+    m_btnPrior->setVisible(cursor != nullptr);
+    m_btnNext->setVisible(cursor != nullptr);
+    updateNavigation();
+}
+
+void TRecordEditor::updateNavigation()
+{
+    if (!m_cursor) return;
+    const int r = m_cursor->row();
+    const int n = m_cursor->count();
+    m_btnPrior->setEnabled(n > 0 && r > 0);
+    m_btnNext->setEnabled(n > 0 && r < n - 1);
+}
+
+void TRecordEditor::movePrior()
+{
+    if (!m_cursor) return;
+    if (m_cursor->row() <= 0) {
+        ShowMessage(QStringLiteral("系统提示"), QStringLiteral("已到第一条记录!"));
+        return;
+    }
+    m_cursor->setRow(m_cursor->row() - 1);
+    loadFromCursor();
+    updateNavigation();
+}
+
+void TRecordEditor::moveNext()
+{
+    if (!m_cursor) return;
+    if (m_cursor->row() >= m_cursor->count() - 1) {
+        ShowMessage(QStringLiteral("系统提示"), QStringLiteral("已到最后一条记录!"));
+        return;
+    }
+    m_cursor->setRow(m_cursor->row() + 1);
+    loadFromCursor();
+    updateNavigation();
+}
+
+void TRecordEditor::applyMode()
+{
+    QString caption = m_base;
+    if (m_mode == EditMode::New) caption += m_newSuffix;
+    else if (m_mode == EditMode::Edit) caption += canChange() ? m_editSuffix : QStringLiteral("(无权限修改)");
+    setWindowTitle(caption);
+    for (const auto &b : m_saveButtons)
+        if (b) b->setEnabled(canChange());
+    for (const auto &w : m_inputs)
+        if (w) w->setEnabled(m_mode != EditMode::View);
+    modeChanged();
+}
+
+void TRecordEditor::showEvent(QShowEvent *e)
+{
+    installEnterFilters();
+    m_log.opened();
+    QDialog::showEvent(e);
+}
+
+void TRecordEditor::done(int r)
+{
+    m_log.closed();
+    QDialog::done(r);
+}
+
+void TRecordEditor::installEnterFilters()
+{
+    const auto children = findChildren<QWidget *>();
+    for (QWidget *w : children) {
+        if (qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w) || qobject_cast<QAbstractSpinBox *>(w)
+            || qobject_cast<QCheckBox *>(w) || m_enterTargets.contains(w))
+            w->installEventFilter(this);
+    }
+}
+
+bool TRecordEditor::eventFilter(QObject *obj, QEvent *e)
+{
+    if (e->type() == QEvent::KeyPress) {
+        auto *k = static_cast<QKeyEvent *>(e);
+        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && k->modifiers() == Qt::NoModifier) {
+            QWidget *w = qobject_cast<QWidget *>(obj);
+            // A combo box inside its own line edit reports through the line edit.
+            auto it = m_enterTargets.find(obj);
+            if (it != m_enterTargets.end()) {
+                if (QWidget *target = it.value()()) {
+                    target->setFocus(Qt::TabFocusReason);
+                    return true;
+                }
+            }
+            if (auto *combo = qobject_cast<QComboBox *>(w); combo && combo->view() && combo->view()->isVisible())
+                return false;
+            if (w) {
+                focusNextChild();
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(obj, e);
+}

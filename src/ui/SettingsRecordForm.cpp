@@ -1,0 +1,174 @@
+#include "ui/SettingsRecordForm.h"
+#include "app/Scrambler.h"
+#include "db/Money.h"
+#include "db/Sql.h"
+#include "db/TransactionGuard.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSqlRecord>
+
+SettingsRecord::SettingsRecord(QString table, QString keyColumn, QVariant key, QStringList columns)
+    : m_table(std::move(table)), m_keyColumn(std::move(keyColumn)), m_key(std::move(key)), m_columns(std::move(columns))
+{
+}
+
+QVariantMap SettingsRecord::load(const Database &db) const
+{
+    QVariantMap out;
+    const auto rows = Sql::rows(db, QStringLiteral("SELECT ") + m_columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ")
+                                        + m_table + QStringLiteral(" WHERE ") + m_keyColumn + QStringLiteral(" = ?"),
+                                {m_key});
+    if (rows.isEmpty()) return out;
+    for (int i = 0; i < m_columns.size(); ++i) out.insert(m_columns.at(i), rows.first().value(i));
+    return out;
+}
+
+void SettingsRecord::save(const Database &db, const QVariantMap &values) const
+{
+    QStringList cols;
+    QVariantList binds;
+    for (const QString &c : m_columns) {
+        if (!values.contains(c)) continue;
+        cols << c;
+        binds << Sql::bindable(values.value(c));
+    }
+    TransactionGuard tx(db);
+    int changed = 0;
+    if (!cols.isEmpty()) {
+        QStringList sets;
+        for (const QString &c : cols) sets << c + QStringLiteral(" = ?");
+        changed = Sql::execCount(db, QStringLiteral("UPDATE ") + m_table + QStringLiteral(" SET ") + sets.join(QStringLiteral(", "))
+                                         + QStringLiteral(" WHERE ") + m_keyColumn + QStringLiteral(" = ?"),
+                                 binds + QVariantList{m_key});
+    } else {
+        changed = Sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM ") + m_table + QStringLiteral(" WHERE ") + m_keyColumn
+                                      + QStringLiteral(" = ?"),
+                              {m_key})
+                      .toInt();
+    }
+    if (changed == 0) {
+        QStringList marks(cols.size() + 1, QStringLiteral("?"));
+        Sql::exec(db, QStringLiteral("INSERT INTO ") + m_table + QStringLiteral(" (") + (QStringList{m_keyColumn} + cols).join(QStringLiteral(", "))
+                          + QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')'),
+                  QVariantList{m_key} + binds);
+    }
+    tx.commit();
+}
+
+TSettingsRecordForm::TSettingsRecordForm(QWidget *parent) : QDialog(parent)
+{
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+}
+
+TSettingsRecordForm::~TSettingsRecordForm() = default;
+
+void TSettingsRecordForm::bindText(QLineEdit *edit, const QString &column) { m_bindings.push_back({Kind::Text, edit, column, {}}); }
+void TSettingsRecordForm::bindMemo(QPlainTextEdit *edit, const QString &column) { m_bindings.push_back({Kind::Memo, edit, column, {}}); }
+void TSettingsRecordForm::bindCheck(QCheckBox *box, const QString &column) { m_bindings.push_back({Kind::Check, box, column, {}}); }
+void TSettingsRecordForm::bindInt(QLineEdit *edit, const QString &column, const QVariant &defaultValue)
+{
+    m_bindings.push_back({Kind::Int, edit, column, defaultValue});
+}
+void TSettingsRecordForm::bindMoney(QLineEdit *edit, const QString &column) { m_bindings.push_back({Kind::Money, edit, column, {}}); }
+void TSettingsRecordForm::bindSecret(QLineEdit *edit, const QString &column)
+{
+    edit->setEchoMode(QLineEdit::Password);
+    m_bindings.push_back({Kind::Secret, edit, column, {}});
+}
+void TSettingsRecordForm::bindIndex(QComboBox *combo, const QString &column) { m_bindings.push_back({Kind::Index, combo, column, {}}); }
+
+QStringList TSettingsRecordForm::boundColumns() const
+{
+    QStringList out;
+    for (const Binding &b : m_bindings) out << b.column;
+    return out;
+}
+
+void TSettingsRecordForm::fill(const QVariantMap &values)
+{
+    for (const Binding &b : m_bindings) {
+        if (!b.widget) continue;
+        const QVariant v = values.value(b.column);
+        switch (b.kind) {
+        case Kind::Text:
+            static_cast<QLineEdit *>(b.widget.data())->setText(v.toString().trimmed());
+            break;
+        case Kind::Memo:
+            static_cast<QPlainTextEdit *>(b.widget.data())->setPlainText(v.toString().trimmed());
+            break;
+        case Kind::Check:
+            static_cast<QCheckBox *>(b.widget.data())->setChecked(v.toInt() == 1);
+            break;
+        case Kind::Int:
+            static_cast<QLineEdit *>(b.widget.data())->setText(v.isNull() ? QString() : QString::number(v.toLongLong()));
+            break;
+        case Kind::Money:
+            static_cast<QLineEdit *>(b.widget.data())->setText(v.isNull() ? QString() : Money::fromVariant(v).toString(2));
+            break;
+        case Kind::Secret:
+            static_cast<QLineEdit *>(b.widget.data())->setText(CryptPassword(v.toString().trimmed(), 1));
+            break;
+        case Kind::Index: {
+            auto *c = static_cast<QComboBox *>(b.widget.data());
+            const int i = v.toInt();
+            c->setCurrentIndex(i >= 0 && i < c->count() ? i : (c->count() > 0 ? 0 : -1));
+            break;
+        }
+        }
+    }
+}
+
+QVariantMap TSettingsRecordForm::collect() const
+{
+    QVariantMap out;
+    for (const Binding &b : m_bindings) {
+        if (!b.widget) continue;
+        switch (b.kind) {
+        case Kind::Text:
+            out.insert(b.column, static_cast<QLineEdit *>(b.widget.data())->text().trimmed());
+            break;
+        case Kind::Memo:
+            out.insert(b.column, static_cast<QPlainTextEdit *>(b.widget.data())->toPlainText().trimmed());
+            break;
+        case Kind::Check:
+            out.insert(b.column, static_cast<QCheckBox *>(b.widget.data())->isChecked() ? 1 : 0);
+            break;
+        case Kind::Int: {
+            bool ok = false;
+            const int n = static_cast<QLineEdit *>(b.widget.data())->text().trimmed().toInt(&ok);
+            out.insert(b.column, ok ? QVariant(n) : b.defaultValue);
+            break;
+        }
+        case Kind::Money: {
+            bool ok = false;
+            const Money m = Money::parse(static_cast<QLineEdit *>(b.widget.data())->text().trimmed(), &ok);
+            out.insert(b.column, ok ? QVariant::fromValue(m) : QVariant());
+            break;
+        }
+        case Kind::Secret: {
+            const QString plain = static_cast<QLineEdit *>(b.widget.data())->text().trimmed();
+            out.insert(b.column, plain.isEmpty() ? QVariant() : QVariant(CryptPassword(plain, 0)));
+            break;
+        }
+        case Kind::Index:
+            out.insert(b.column, static_cast<QComboBox *>(b.widget.data())->currentIndex());
+            break;
+        }
+    }
+    return out;
+}
+
+void TSettingsRecordForm::showEvent(QShowEvent *e)
+{
+    m_log.opened();
+    QDialog::showEvent(e);
+}
+
+void TSettingsRecordForm::done(int r)
+{
+    m_log.closed();
+    QDialog::done(r);
+}

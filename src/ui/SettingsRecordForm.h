@@ -1,0 +1,85 @@
+#pragma once
+#include "db/Database.h"
+#include "ui/ScreenLog.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <QStringList>
+#include <QVariantMap>
+#include <QVector>
+
+class QAbstractButton;
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QWidget;
+
+// One settings row of a table (the system settings record, the company
+// information): read it into a map and write a map back. The table, key
+// and column names are fixed by the caller's code.
+class SettingsRecord {
+public:
+    SettingsRecord(QString table, QString keyColumn, QVariant key, QStringList columns);
+
+    // The row's values by column name; empty when the row does not exist.
+    QVariantMap load(const Database &db) const;
+    // Writes the given columns (only those declared) in one transaction:
+    // updates the row, or creates it when it is missing.
+    void save(const Database &db, const QVariantMap &values) const;
+
+    const QStringList &columns() const { return m_columns; }
+
+private:
+    QString m_table, m_keyColumn;
+    QVariant m_key;
+    QStringList m_columns;
+};
+
+// Base of the settings windows: inputs bound to columns of one settings
+// record. Text is trimmed; secrets are shown masked and kept scrambled
+// (CryptPassword) for services that must receive them back; numbers that do
+// not parse take their default. Screens add their own checks and save.
+class TSettingsRecordForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TSettingsRecordForm(QWidget *parent = nullptr);
+    ~TSettingsRecordForm() override;
+
+    void bindText(QLineEdit *edit, const QString &column);
+    void bindMemo(QPlainTextEdit *edit, const QString &column);
+    void bindCheck(QCheckBox *box, const QString &column);
+    // Integer box: a text that is not a number stores defaultValue.
+    void bindInt(QLineEdit *edit, const QString &column, const QVariant &defaultValue);
+    // Money box: a text that is not an amount stores null.
+    void bindMoney(QLineEdit *edit, const QString &column);
+    // Password of an outside service: masked, scrambled in the record,
+    // null when blank.
+    void bindSecret(QLineEdit *edit, const QString &column);
+    // Drop-down whose index is stored.
+    void bindIndex(QComboBox *combo, const QString &column);
+
+    // Fills the inputs from record values (missing columns leave inputs empty).
+    void fill(const QVariantMap &values);
+    // The stored form of every bound input.
+    QVariantMap collect() const;
+    QStringList boundColumns() const;
+
+    // Writes "进入" + module when shown and "退出" + module when closed.
+    void setLogModule(const QString &module) { m_log.setModule(module); }
+
+protected:
+    void showEvent(QShowEvent *e) override;
+    void done(int r) override;
+
+private:
+    enum class Kind { Text, Memo, Check, Int, Money, Secret, Index };
+    struct Binding {
+        Kind kind;
+        QPointer<QWidget> widget;
+        QString column;
+        QVariant defaultValue;
+    };
+    QVector<Binding> m_bindings;
+    ScreenLog m_log;
+};
