@@ -2,9 +2,8 @@
 #include "db/DbError.h"
 #include "db/Sql.h"
 #include "db/TransactionGuard.h"
+#include "ui/TreePaths.h"
 
-#include <QHash>
-#include <QSet>
 
 namespace DepartmentService {
 
@@ -77,39 +76,10 @@ std::optional<Department> load(const Database &db, int departId)
 
 QVector<Department> loadAll(const Database &db)
 {
-    const auto rows = Sql::rows(db, QStringLiteral("SELECT ") + kColumns
-                                    + QStringLiteral(" FROM Department ORDER BY COALESCE(ParentID, 0), DepartID"));
     QVector<Department> all;
-    all.reserve(rows.size());
-    for (const QSqlRecord &r : rows) all.append(fromRecord(r));
-
-    // Parents first: a child is placed only after its parent has been (a row
-    // whose parent is missing is shown at the top instead of being lost).
-    QSet<int> ids;
-    for (const Department &d : all) ids.insert(d.DepartID);
-    QHash<int, QVector<Department>> byParent;
-    QVector<Department> out;
-    out.reserve(all.size());
-    QVector<int> queue;
-    for (const Department &d : all) {
-        if (d.ParentID == 0 || !ids.contains(d.ParentID) || d.ParentID == d.DepartID) {
-            out.append(d);
-            queue.append(d.DepartID);
-        } else {
-            byParent[d.ParentID].append(d);
-        }
-    }
-    for (int i = 0; i < queue.size(); ++i) {
-        const auto children = byParent.take(queue.at(i));
-        for (const Department &c : children) {
-            out.append(c);
-            queue.append(c.DepartID);
-        }
-    }
-    // Rows in a parent cycle never reach a top department: show them too.
-    for (const auto &rest : std::as_const(byParent))
-        for (const Department &d : rest) out.append(d);
-    return out;
+    for (const QSqlRecord &r : Sql::rows(db, QStringLiteral("SELECT ") + kColumns + QStringLiteral(" FROM Department ORDER BY DepartID")))
+        all.append(fromRecord(r));
+    return all;
 }
 
 int create(const Database &db, int parentId, const Department &input)
@@ -117,19 +87,9 @@ int create(const Database &db, int parentId, const Department &input)
     const Department d = trimmed(input);
     TransactionGuard tx(db);
     checkOrThrow(db, d, 0);
-    const std::optional<Department> parent = parentId > 0 ? load(db, parentId) : std::nullopt;
-    const int id = int(Sql::insertId(db,
+    const int id = int(TreePaths::insertNode(db, TreeTables::Department,
         QStringLiteral("INSERT INTO Department (DepartCode, DepartName, PersonFZR, Telephone, DepartFlag) VALUES (?, ?, ?, ?, ?)"),
-        {d.DepartCode, d.DepartName, d.PersonFZR, d.Telephone, d.DepartFlag}, QStringLiteral("DepartID")));
-    if (parent) {
-        QString base = parent->Paths;
-        if (base.isEmpty()) base = pathKey(parent->DepartID);
-        if (!base.endsWith(QLatin1Char(','))) base += QLatin1Char(',');
-        Sql::exec(db, QStringLiteral("UPDATE Department SET Paths = ?, ParentID = ? WHERE DepartID = ?"),
-                  {base + QString::number(id) + QLatin1Char(','), parent->DepartID, id});
-    } else {
-        Sql::exec(db, QStringLiteral("UPDATE Department SET Paths = ? WHERE DepartID = ?"), {pathKey(id), id});
-    }
+        {d.DepartCode, d.DepartName, d.PersonFZR, d.Telephone, d.DepartFlag}, parentId));
     tx.commit();
     return id;
 }
@@ -149,7 +109,7 @@ void update(const Database &db, int departId, const Department &input)
 
 QString deleteRefusal(const Database &db, int departId)
 {
-    if (exists(db, QStringLiteral("FROM Department WHERE ParentID = ? AND DepartID <> ?"), {departId, departId}))
+    if (TreePaths::childCount(db, TreeTables::Department, departId) > 0)
         return QStringLiteral("该部门下还有下级部门，不能删除!");
     if (exists(db, QStringLiteral("FROM DepartPeson WHERE DepartID = ?"), {departId}))
         return QStringLiteral("该部门下还有人员，不能删除!");
@@ -172,14 +132,11 @@ void remove(const Database &db, int departId)
     tx.commit();
 }
 
-QString pathKey(int departId) { return QLatin1Char(',') + QString::number(departId) + QLatin1Char(','); }
-
 QString subtreeCondition(const QString &column)
 {
-    return QStringLiteral(" and ") + column + QStringLiteral(" IN (SELECT DepartID FROM Department WHERE Paths LIKE ?")
-        + Sql::likeEscape() + QLatin1Char(')');
+    return QStringLiteral(" and ") + TreePaths::subtree(TreeTables::Department, column, 0).sql;
 }
 
-QVariant subtreeBind(int departId) { return Sql::likeContains(pathKey(departId)); }
+QVariant subtreeBind(int departId) { return TreePaths::subtree(TreeTables::Department, QString(), departId).bind; }
 
 } // namespace DepartmentService

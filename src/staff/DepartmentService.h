@@ -31,7 +31,7 @@ struct InputProblem {
 std::optional<InputProblem> checkInput(const Department &d);
 
 std::optional<Department> load(const Database &db, int departId);
-// Every department, parents before their children.
+// Every department, by id.
 QVector<Department> loadAll(const Database &db);
 
 // A new department under parentId (-1 or an unknown id: a top department).
@@ -46,8 +46,6 @@ QString deleteRefusal(const Database &db, int departId);
 // Deletes a department that nothing refers to; throws RuleError otherwise.
 void remove(const Database &db, int departId);
 
-// The path text a subtree search looks for: ",4,".
-QString pathKey(int departId);
 // " and <column> IN (SELECT DepartID FROM Department WHERE Paths LIKE ? ...)"
 // with its bind: the department and everything below it, never a sibling
 // whose id merely starts with the same digits.
