@@ -100,6 +100,8 @@ void writeRow(const Database &db, const StaffRecord &r, bool insert)
     QStringList names;
     QVariantList binds;
     for (const auto &[column, value] : cv) {
+        // The department changes only through "更换部门" / batch change.
+        if (!insert && qstrcmp(column, "DepartID") == 0) continue;
         names << QLatin1String(column);
         binds << value;
     }

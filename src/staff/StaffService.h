@@ -69,7 +69,8 @@ QList<int> loadScope(const Database &db, const QString &code);
 
 // Saves the staff row, the data scope and the operator account in one
 // transaction; any failure leaves the database as it was. In edit mode
-// originalCode names the row being edited: its code cannot be changed.
+// originalCode names the row being edited: its code cannot be changed, and
+// its department stays (people move with changeDepartment).
 // currentUserId is the operator saving: their own account and "ADMIN"
 // cannot lose their operator account. Throws RuleError / DbError.
 SaveResult save(const Database &db, const StaffRecord &record, Mode mode, const QString &originalCode,

@@ -306,8 +306,10 @@ private slots:
         const QString secret = Passwords::hash(QStringLiteral("own-pw"));
         Sql::exec(db, QStringLiteral("UPDATE Z_sys_user SET pwd = ? WHERE C_userid = 'A01'"), {secret});
         Sql::exec(db, QStringLiteral("UPDATE DepartPeson SET FlagInt = FlagInt | 6 WHERE C_code = 'A01'"));
-        const SaveResult res = save(db, person(QStringLiteral("A01"), QStringLiteral("张三丰"), 1, true), Mode::Edit,
+        // The department is changed only by moving people, not by the record window.
+        const SaveResult res = save(db, person(QStringLiteral("A01"), QStringLiteral("张三丰"), 9, true), Mode::Edit,
                                     QStringLiteral("A01"), QStringLiteral("ADMIN"));
+        QCOMPARE(load(db, QStringLiteral("A01"))->DepartID, 1);
         QVERIFY(!res.operatorAdded);
         QCOMPARE(Sql::scalar(db, QStringLiteral("SELECT pwd FROM Z_sys_user WHERE C_userid = 'A01'")).toString(), secret);
         QCOMPARE(Sql::scalar(db, QStringLiteral("SELECT C_username FROM Z_sys_user WHERE C_userid = 'A01'")).toString(),
