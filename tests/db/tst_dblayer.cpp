@@ -14,6 +14,7 @@
 class TestDbLayer : public QObject {
     Q_OBJECT
 private:
+    Database m_shared;   // for read-only checks
     static int countRows(const Database &db, const QString &code)
     {
         return Sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM UserSysOk WHERE Zhongduan = ?"), {code}).toInt();
@@ -24,6 +25,8 @@ private:
     }
 
 private slots:
+    void cleanupTestCase() { m_shared.close(); }
+
     void transactionCommitsAndRollsBack()
     {
         Database db = TestDb::fresh();
@@ -147,14 +150,14 @@ private slots:
         QCOMPARE(fn_GetSumUseCarHour(a, b), hours);
         QCOMPARE(fn_GetSumUseCarMin(a, b), minutes);
         // The same rule inside SQL, on this engine.
-        Database db = TestDb::fresh();
+        if (!m_shared.isValid()) m_shared = TestDb::fresh();
+        const Database &db = m_shared;
         const auto row = Sql::rows(db, QStringLiteral(
             "SELECT fn_GetSumUseCarDay(?, ?), fn_GetSumUseCarHour(?, ?), fn_GetSumUseCarMin(?, ?)"),
             {start, end, start, end, start, end}).first();
         QCOMPARE(row.value(0).toInt(), days);
         QCOMPARE(row.value(1).toInt(), hours);
         QCOMPARE(row.value(2).toInt(), minutes);
-        db.close();
     }
 
     void documentNumbersAdvance()

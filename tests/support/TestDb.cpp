@@ -118,7 +118,7 @@ Database TestDb::fresh()
     }
     const QString name = QStringLiteral("vt_") + conn.toLower();
     Database admin = Database::open(State::pgConfig(QStringLiteral("postgres")), QStringLiteral("testdb_admin"));
-    Sql::exec(admin, QStringLiteral("CREATE DATABASE ") + name + QStringLiteral(" TEMPLATE ") + s.pgTemplate);
+    Sql::exec(admin, QStringLiteral("CREATE DATABASE ") + name + QStringLiteral(" TEMPLATE ") + s.pgTemplate + QStringLiteral(" STRATEGY FILE_COPY"));
     admin.close();
     s.pgDatabases << name;
     return Database::open(State::pgConfig(name), conn);
