@@ -4,6 +4,7 @@
 #include "db/DbError.h"
 #include "db/Sql.h"
 #include "db/TransactionGuard.h"
+#include "staff/StaffDemo.h"
 
 #include <QDate>
 
@@ -62,6 +63,7 @@ void DemoData::fill(const Database &db)
              {200100, 200800, 201800, 201900, 201200, 201300, 204000, 201000, 300100, 300200, 400100, 500600, 700100,
               104020, 104030, 104040, 104070});
     addStaff(db, QStringLiteral("0003"), QStringLiteral("陈师傅"), north, 8, QString(), {});
+    fillStaffDemo(db);
 
     struct Vehicle { const char *plate; const char *name; int type; const char *colour; qint64 store; const char *deposit; const char *day; };
     const Vehicle vehicles[] = {
