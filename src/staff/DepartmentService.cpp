@@ -132,11 +132,4 @@ void remove(const Database &db, int departId)
     tx.commit();
 }
 
-QString subtreeCondition(const QString &column)
-{
-    return QStringLiteral(" and ") + TreePaths::subtree(TreeTables::Department, column, 0).sql;
-}
-
-QVariant subtreeBind(int departId) { return TreePaths::subtree(TreeTables::Department, QString(), departId).bind; }
-
 } // namespace DepartmentService

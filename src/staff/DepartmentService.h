@@ -46,10 +46,4 @@ QString deleteRefusal(const Database &db, int departId);
 // Deletes a department that nothing refers to; throws RuleError otherwise.
 void remove(const Database &db, int departId);
 
-// " and <column> IN (SELECT DepartID FROM Department WHERE Paths LIKE ? ...)"
-// with its bind: the department and everything below it, never a sibling
-// whose id merely starts with the same digits.
-QString subtreeCondition(const QString &column);
-QVariant subtreeBind(int departId);
-
 } // namespace DepartmentService

@@ -1,6 +1,7 @@
 #include "staff/StaffQueries.h"
 #include "db/Sql.h"
 #include "staff/DepartmentService.h"
+#include "ui/TreePaths.h"
 
 #include <QStringList>
 
@@ -13,12 +14,23 @@ QString placeholders(int n)
     return QStringList(QList<QString>(n, QStringLiteral("?"))).join(QStringLiteral(", "));
 }
 
-void addLike(Built &b, const Database &db, const QString &column, const QString &text)
+Built withConditions(Built select, const Conditions &conditions)
+{
+    select.sql += QStringLiteral(" WHERE 1 = 1");
+    for (const Condition &c : conditions) {
+        select.sql += QStringLiteral(" AND (") + c.sql + QLatin1Char(')');
+        select.binds += c.binds;
+    }
+    return select;
+}
+
+// Typed text anywhere in the column, ignoring case; blank adds nothing.
+void addContains(Conditions &out, const Database &db, const QString &column, const QString &text)
 {
     const QString t = text.trimmed();
     if (t.isEmpty()) return;
-    b.sql += QStringLiteral(" and ") + column + QLatin1Char(' ') + db.dialect().likeOp() + QStringLiteral(" ?") + Sql::likeEscape();
-    b.binds << Sql::likeContains(t);
+    out.append({column + QLatin1Char(' ') + db.dialect().likeOp() + QStringLiteral(" ?") + Sql::likeEscape(),
+                {Sql::likeContains(t)}});
 }
 
 } // namespace
@@ -34,7 +46,7 @@ QStringList birthdayMonthDays(const QDate &today, int n)
     return out;
 }
 
-Built staffList(const Database &db, const StaffFilter &f, const QDate &today)
+Built staffSelect(const Database &db, const QDate &today)
 {
     const Dialect &dl = db.dialect();
     const QString md = dl.monthDay(QStringLiteral("a.DT_birthday"));
@@ -61,53 +73,67 @@ Built staffList(const Database &db, const StaffFilter &f, const QDate &today)
         "(SELECT d.DepartName FROM Department d WHERE d.DepartID = a.DepartID) AS DepartName, "
         "CASE WHEN a.DT_birthday IS NULL OR ") + md + QStringLiteral(" < p.md THEN NULL ELSE CAST(")
         + dl.daysBetween(QStringLiteral("p.today"), thisYear) + QStringLiteral(" AS INTEGER) END AS BirthDay "
-        "FROM DepartPeson a CROSS JOIN (SELECT ? AS today, ? AS md, ? AS yr, ? AS feb29) p WHERE 1 = 1");
+        "FROM DepartPeson a CROSS JOIN (SELECT ? AS today, ? AS md, ? AS yr, ? AS feb29) p");
     // The server's today, bound once in the FROM clause.
     b.binds << Sql::dateText(today) << today.toString(QStringLiteral("MM-dd")) << QString::number(today.year())
             << (QDate::isLeapYear(today.year()) ? QStringLiteral("02-29") : QStringLiteral("02-28"));
 
-    if (f.departId) {
-        b.sql += QStringLiteral(" and a.DepartID = ?");
-        b.binds << *f.departId;
-    }
-    if (f.subtreeOf) {
-        b.sql += DepartmentService::subtreeCondition(QStringLiteral("a.DepartID"));
-        b.binds << DepartmentService::subtreeBind(*f.subtreeOf);
-    }
-    addLike(b, db, QStringLiteral("a.C_code"), f.code);
-    addLike(b, db, QStringLiteral("a.C_name"), f.name);
-    for (int bit : {1, 2, 4, 8, 16})
-        if (f.roles & bit) b.sql += QStringLiteral(" and (a.UserClass & %1) = %1").arg(bit);
-    if (f.birthdayWithinDays >= 0) {
-        const QStringList days = birthdayMonthDays(today, f.birthdayWithinDays);
-        b.sql += QStringLiteral(" and a.DT_birthday IS NOT NULL and ") + md + QStringLiteral(" IN (") + placeholders(days.size())
-            + QLatin1Char(')');
-        for (const QString &d : days) b.binds << d;
-    }
-    if (!f.includeStopped) b.sql += QStringLiteral(" and a.I_signed = 1");
-    b.sql += QStringLiteral(" ORDER BY a.C_code");
     return b;
 }
 
-Built directory(const Database &db, const DirectoryFilter &f)
+Conditions staffConditions(const Database &db, const StaffFilter &filter, const QDate &today)
 {
-    Built b;
-    b.sql = QStringLiteral(
+    Conditions out;
+    if (filter.departId) out.append({QStringLiteral("a.DepartID = ?"), {*filter.departId}});
+    if (filter.subtreeOf) {
+        const auto c = TreePaths::subtree(TreeTables::Department, QStringLiteral("a.DepartID"), *filter.subtreeOf);
+        out.append({c.sql, {c.bind}});
+    }
+    addContains(out, db, QStringLiteral("a.C_code"), filter.code);
+    addContains(out, db, QStringLiteral("a.C_name"), filter.name);
+    for (int bit : {1, 2, 4, 8, 16})
+        if (filter.roles & bit) out.append({QStringLiteral("(a.UserClass & %1) = %1").arg(bit), {}});
+    if (filter.birthdayWithinDays >= 0) {
+        const QStringList days = birthdayMonthDays(today, filter.birthdayWithinDays);
+        QVariantList binds;
+        for (const QString &d : days) binds << d;
+        out.append({QStringLiteral("a.DT_birthday IS NOT NULL AND ") + db.dialect().monthDay(QStringLiteral("a.DT_birthday"))
+                        + QStringLiteral(" IN (") + placeholders(int(days.size())) + QLatin1Char(')'),
+                    binds});
+    }
+    if (!filter.includeStopped) out.append({QStringLiteral("a.I_signed = 1"), {}});
+    return out;
+}
+
+Built staffList(const Database &db, const StaffFilter &filter, const QDate &today)
+{
+    return withConditions(staffSelect(db, today), staffConditions(db, filter, today));
+}
+
+QString directorySelect()
+{
+    return QStringLiteral(
         "SELECT a.C_code, a.C_name, a.C_sex, a.C_sfnumber, "
         "(SELECT x.SBValues FROM SBItemValue x WHERE x.ItemID = 2 AND x.ValueOrder = a.C_dutyS) AS C_dutyS, "
         "a.OnWorkDate, a.OffWorkDate, a.C_adder, a.C_addtel, "
         "CASE WHEN a.I_signed = 1 THEN '在岗' ELSE '离岗' END AS I_signed "
-        "FROM DepartPeson a WHERE 1 = 1");
-    addLike(b, db, QStringLiteral("a.C_code"), f.code);
-    addLike(b, db, QStringLiteral("a.C_name"), f.name);
-    if (f.post) {
-        b.sql += QStringLiteral(" and a.C_dutyS = ?");
-        b.binds << *f.post;
-    }
-    if (f.duty == 1) b.sql += QStringLiteral(" and a.I_signed = 1");
-    if (f.duty == 2) b.sql += QStringLiteral(" and a.I_signed = 0");
-    b.sql += QStringLiteral(" ORDER BY a.C_code");
-    return b;
+        "FROM DepartPeson a");
+}
+
+Conditions directoryConditions(const Database &db, const DirectoryFilter &filter)
+{
+    Conditions out;
+    addContains(out, db, QStringLiteral("a.C_code"), filter.code);
+    addContains(out, db, QStringLiteral("a.C_name"), filter.name);
+    if (filter.post) out.append({QStringLiteral("a.C_dutyS = ?"), {*filter.post}});
+    if (filter.duty == 1) out.append({QStringLiteral("a.I_signed = 1"), {}});
+    if (filter.duty == 2) out.append({QStringLiteral("a.I_signed = 0"), {}});
+    return out;
+}
+
+Built directory(const Database &db, const DirectoryFilter &filter)
+{
+    return withConditions({directorySelect(), {}}, directoryConditions(db, filter));
 }
 
 } // namespace StaffQueries

@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QString>
 #include <QVariantList>
+#include <QVector>
 #include <optional>
 
 // The SQL behind the staff list and the telephone directory: fixed text plus
@@ -14,6 +15,13 @@ struct Built {
     QString sql;
     QVariantList binds;
 };
+
+// One condition: a fragment with "?" placeholders and its values.
+struct Condition {
+    QString sql;
+    QVariantList binds;
+};
+using Conditions = QVector<Condition>;
 
 struct StaffFilter {
     std::optional<int> departId;      // one department (tree selection)
@@ -27,8 +35,12 @@ struct StaffFilter {
 
 // The staff list ("人员管理"): every column of the row plus the texts of
 // title, post, roles, duty and commission mode, the department name and the
-// days to this year's birthday (BirthDay), ordered by code. `today` is the
-// server's date.
+// days to this year's birthday (BirthDay). `today` is the server's date.
+// No WHERE and no ORDER BY (the grid orders by C_code).
+Built staffSelect(const Database &db, const QDate &today);
+// The filter's conditions.
+Conditions staffConditions(const Database &db, const StaffFilter &filter, const QDate &today);
+// Both together, for running the list directly.
 Built staffList(const Database &db, const StaffFilter &filter, const QDate &today);
 
 struct DirectoryFilter {
@@ -38,7 +50,10 @@ struct DirectoryFilter {
     int duty = 0;              // 0 all, 1 on duty, 2 left
 };
 
-// The telephone directory ("通讯录").
+// The telephone directory ("通讯录"): its select (no WHERE, no ORDER BY) and
+// conditions.
+QString directorySelect();
+Conditions directoryConditions(const Database &db, const DirectoryFilter &filter);
 Built directory(const Database &db, const DirectoryFilter &filter);
 
 // The "MM-dd" days from today through today + n (a 29 February birthday

@@ -80,7 +80,7 @@ void failOn(const Database &db, const QString &table, const QString &event)
 QStringList codes(const Database &db, const StaffQueries::Built &b)
 {
     QStringList out;
-    QSqlQuery q = Sql::exec(db, b.sql, b.binds);
+    QSqlQuery q = Sql::exec(db, b.sql + QStringLiteral(" ORDER BY 1"), b.binds);
     while (q.next()) out << q.value(0).toString();
     return out;
 }
@@ -450,7 +450,7 @@ private slots:
         addPerson(db, QStringLiteral("P1"), 1, birthday);
         addPerson(db, QStringLiteral("P2"), 1);
         const auto b = StaffQueries::staffList(db, {}, today);
-        QSqlQuery q = Sql::exec(db, b.sql, b.binds);
+        QSqlQuery q = Sql::exec(db, b.sql + QStringLiteral(" ORDER BY a.C_code"), b.binds);
         QVERIFY(q.next());
         const QVariant got = q.record().value(QStringLiteral("BirthDay"));
         QCOMPARE(got.isNull(), days.isNull());
