@@ -1,4 +1,6 @@
 #include "app/ScreenRegistry.h"
+#include "admin/SystemAdminScreens.h"
+#include "settings/SettingsScreens.h"
 
 // Each area adds its register function here.
 
@@ -7,4 +9,6 @@ void registerAllScreens()
     static bool done = false;
     if (done) return;
     done = true;
+    registerSettingsScreens();
+    registerSystemAdminScreens();
 }

@@ -3,16 +3,8 @@
 #include "app/Messages.h"
 
 #include <QAbstractItemView>
-#include <QAbstractSpinBox>
-#include <QComboBox>
-#include <QCheckBox>
-#include <QDateTimeEdit>
 #include <QHBoxLayout>
-#include <QKeyEvent>
-#include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTextEdit>
 
 int ViewRecordCursor::count() const { return m_view && m_view->model() ? m_view->model()->rowCount() : 0; }
 
@@ -34,6 +26,7 @@ QVariant ViewRecordCursor::value(int column) const
 TRecordEditor::TRecordEditor(QWidget *parent) : QDialog(parent)
 {
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    m_enter = new EnterNavigation(this);
     m_navRow = new QHBoxLayout;
     m_btnPrior = new QPushButton(QStringLiteral("上一条"), this);
     m_btnPrior->setObjectName(QStringLiteral("btnPrior"));
@@ -84,7 +77,7 @@ void TRecordEditor::addInput(QWidget *input)
     applyMode();
 }
 
-void TRecordEditor::setEnterTarget(QWidget *from, std::function<QWidget *()> to) { m_enterTargets.insert(from, std::move(to)); }
+void TRecordEditor::setEnterTarget(QWidget *from, std::function<QWidget *()> to) { m_enter->setTarget(from, std::move(to)); }
 
 void TRecordEditor::setRecordCursor(RecordCursor *cursor)
 {
@@ -143,7 +136,7 @@ void TRecordEditor::applyMode()
 
 void TRecordEditor::showEvent(QShowEvent *e)
 {
-    installEnterFilters();
+    m_enter->install();
     m_log.opened();
     QDialog::showEvent(e);
 }
@@ -152,39 +145,4 @@ void TRecordEditor::done(int r)
 {
     m_log.closed();
     QDialog::done(r);
-}
-
-void TRecordEditor::installEnterFilters()
-{
-    const auto children = findChildren<QWidget *>();
-    for (QWidget *w : children) {
-        if (qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w) || qobject_cast<QAbstractSpinBox *>(w)
-            || qobject_cast<QCheckBox *>(w) || m_enterTargets.contains(w))
-            w->installEventFilter(this);
-    }
-}
-
-bool TRecordEditor::eventFilter(QObject *obj, QEvent *e)
-{
-    if (e->type() == QEvent::KeyPress) {
-        auto *k = static_cast<QKeyEvent *>(e);
-        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && k->modifiers() == Qt::NoModifier) {
-            QWidget *w = qobject_cast<QWidget *>(obj);
-            // A combo box inside its own line edit reports through the line edit.
-            auto it = m_enterTargets.find(obj);
-            if (it != m_enterTargets.end()) {
-                if (QWidget *target = it.value()()) {
-                    target->setFocus(Qt::TabFocusReason);
-                    return true;
-                }
-            }
-            if (auto *combo = qobject_cast<QComboBox *>(w); combo && combo->view() && combo->view()->isVisible())
-                return false;
-            if (w) {
-                focusNextChild();
-                return true;
-            }
-        }
-    }
-    return QDialog::eventFilter(obj, e);
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "ui/EnterNavigation.h"
 #include "ui/ScreenLog.h"
 
 #include <QDialog>
@@ -8,7 +9,7 @@
 #include <functional>
 
 class QAbstractButton;
-class QAbstractItemView;
+#include <QAbstractItemView>
 class QHBoxLayout;
 class QPushButton;
 
@@ -96,16 +97,13 @@ protected:
 
     void showEvent(QShowEvent *e) override;
     void done(int r) override;
-    bool eventFilter(QObject *obj, QEvent *e) override;
 
 private:
-    void installEnterFilters();
-
     EditMode m_mode = EditMode::New;
     QString m_base, m_newSuffix, m_editSuffix;
     QList<QPointer<QAbstractButton>> m_saveButtons;
     QList<QPointer<QWidget>> m_inputs;
-    QHash<QObject *, std::function<QWidget *()>> m_enterTargets;
+    EnterNavigation *m_enter = nullptr;
     RecordCursor *m_cursor = nullptr;
     QPushButton *m_btnPrior = nullptr;
     QPushButton *m_btnNext = nullptr;

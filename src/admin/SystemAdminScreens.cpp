@@ -1,0 +1,22 @@
+#include "admin/SystemAdminScreens.h"
+#include "admin/TerminalScreens.h"
+#include "app/ScreenRegistry.h"
+
+void registerSystemAdminScreens()
+{
+    auto &r = ScreenRegistry::instance();
+    r.add({QStringLiteral("TFrmZhongduan"), QStringLiteral("在线终端"), 101050, ScreenKind::Modal,
+           [](QWidget *p) -> QWidget * { return new TFrmZhongduan(p); }});
+    r.add({QStringLiteral("TFrmZhongduanQx"), QStringLiteral("可用终端"), 101060, ScreenKind::Modal,
+           [](QWidget *p) -> QWidget * { return new TFrmZhongduanQx(p); }});
+    r.add({QStringLiteral("DataBackup"), QStringLiteral("数据备份"), 101020, ScreenKind::Modal,
+           [](QWidget *p) -> QWidget * {
+               RunDatabaseBackup(p);
+               return nullptr;
+           }});
+    r.add({QStringLiteral("SyncClock"), QStringLiteral("同步时间"), 0, ScreenKind::Modal,
+           [](QWidget *p) -> QWidget * {
+               RunSyncClock(p);
+               return nullptr;
+           }});
+}

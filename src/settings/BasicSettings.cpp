@@ -1,0 +1,134 @@
+#include "settings/BasicSettings.h"
+#include "app/AppPaths.h"
+#include "app/DataModule.h"
+#include "app/IniFile.h"
+#include "db/Sql.h"
+#include "db/TransactionGuard.h"
+#include "ui/SettingsRecordForm.h"
+
+#include <QSqlRecord>
+#include <QUrl>
+#include <QUrlQuery>
+
+namespace Parameters {
+
+QVector<Parameter> list(const Database &db, const QString &filter)
+{
+    QString sql = QStringLiteral("SELECT SysID, Name, ValueInt, Note FROM Sysbase WHERE Name IS NOT NULL");
+    QVariantList binds;
+    const QString f = filter.trimmed();
+    if (!f.isEmpty()) {
+        sql += QStringLiteral(" AND (Name LIKE ?") + Sql::likeEscape() + QStringLiteral(" OR Note LIKE ?") + Sql::likeEscape() + QLatin1Char(')');
+        binds << Sql::likeContains(f) << Sql::likeContains(f);
+    }
+    sql += QStringLiteral(" ORDER BY SysID");
+    QVector<Parameter> out;
+    for (const QSqlRecord &r : Sql::rows(db, sql, binds))
+        out.push_back({r.value(0).toInt(), r.value(1).toString().trimmed(), r.value(2).toInt(), r.value(3).toString().trimmed()});
+    return out;
+}
+
+void save(const Database &db, const QMap<int, int> &changed)
+{
+    TransactionGuard tx(db);
+    for (auto it = changed.cbegin(); it != changed.cend(); ++it)
+        Sql::exec(db, QStringLiteral("UPDATE Sysbase SET ValueInt = ? WHERE SysID = ?"), {it.value(), it.key()});
+    tx.commit();
+}
+
+} // namespace Parameters
+
+namespace Serials {
+
+QVector<Serial> list(const Database &db)
+{
+    QVector<Serial> out;
+    for (const QSqlRecord &r : Sql::rows(db, QStringLiteral("SELECT XuNo, XuName, Flag, Qianzui, CurrNo, MinNo, MaxNo FROM SetXuhaoNo ORDER BY XuNo")))
+        out.push_back({r.value(0).toInt(), r.value(1).toString().trimmed(), r.value(2).toInt(), r.value(3).toString().trimmed(),
+                       r.value(4).toLongLong(), r.value(5), r.value(6)});
+    return out;
+}
+
+} // namespace Serials
+
+namespace SystemSettings {
+
+static SettingsRecord record()
+{
+    return SettingsRecord(QStringLiteral("SysSetInfo"), QStringLiteral("Infocode"), 1, columns());
+}
+
+QStringList columns()
+{
+    return {QStringLiteral("SoftName"), QStringLiteral("DatabaseDate"), QStringLiteral("UserNo"), QStringLiteral("DayFlag"),
+            QStringLiteral("Day1"), QStringLiteral("Day2"), QStringLiteral("PenFen5"), QStringLiteral("PenFen4"),
+            QStringLiteral("PenFen3"), QStringLiteral("PenFen2"), QStringLiteral("PenFen1"), QStringLiteral("HfFee1"),
+            QStringLiteral("HfFee2"), QStringLiteral("HfFee3"), QStringLiteral("HfFee4"), QStringLiteral("HfFee5"),
+            QStringLiteral("GpsCode"), QStringLiteral("GpsuserName"), QStringLiteral("GpsPwr"), QStringLiteral("GpsType")};
+}
+
+QVariantMap load(const Database &db) { return record().load(db); }
+
+void save(const Database &db, const QVariantMap &values) { record().save(db, values); }
+
+QString trackingServiceUrl()
+{
+    IniFile ini(AppPaths::iniPath());
+    const QString url = ini.value(QStringLiteral("Gps"), QStringLiteral("PageUrl")).trimmed();
+    return url.isEmpty() ? QStringLiteral("http://127.0.0.1/gps") : url;
+}
+
+QString gpsUrl(const QString &gpsCode, int gpsType, const QString &user, const QString &plainPassword)
+{
+    if (!gpsCode.trimmed().isEmpty()) return gpsCode.trimmed();
+    if (gpsType != 0 || user.trimmed().isEmpty() || plainPassword.trimmed().isEmpty()) return {};
+    QUrl url(trackingServiceUrl());
+    QUrlQuery q;
+    q.addQueryItem(QStringLiteral("userName"), user.trimmed());
+    q.addQueryItem(QStringLiteral("password"), plainPassword.trimmed());
+    url.setQuery(q);
+    return url.toString(QUrl::FullyEncoded);
+}
+
+QVector<QColor> sessionColors()
+{
+    QVector<QColor> out;
+    for (const auto &k : TDM_data::colorKeys()) out << (DM_data ? DM_data->*(k.field) : colorFromText(QLatin1String(k.defaultText)));
+    return out;
+}
+
+QVector<QColor> defaultColors()
+{
+    QVector<QColor> out;
+    for (const auto &k : TDM_data::colorKeys()) out << colorFromText(QLatin1String(k.defaultText));
+    return out;
+}
+
+bool saveColors(const QVector<QColor> &colors)
+{
+    IniFile ini(AppPaths::iniPath());
+    const auto &keys = TDM_data::colorKeys();
+    for (int i = 0; i < int(keys.size()) && i < colors.size(); ++i) {
+        ini.setValue(QStringLiteral("ColorSetup"), QLatin1String(keys[size_t(i)].key), colorToText(colors.at(i)));
+        if (DM_data) DM_data->*(keys[size_t(i)].field) = colors.at(i);
+    }
+    return ini.save();
+}
+
+} // namespace SystemSettings
+
+namespace Company {
+
+static SettingsRecord record() { return SettingsRecord(QStringLiteral("sysinfo"), QStringLiteral("userID"), 9999, columns()); }
+
+QStringList columns()
+{
+    return {QStringLiteral("SoftName"), QStringLiteral("COMname"), QStringLiteral("LXpen"), QStringLiteral("tel"), QStringLiteral("adder"),
+            QStringLiteral("CZnum"), QStringLiteral("YBnum"), QStringLiteral("Email"), QStringLiteral("ZYinfo")};
+}
+
+QVariantMap load(const Database &db) { return record().load(db); }
+
+void save(const Database &db, const QVariantMap &values) { record().save(db, values); }
+
+} // namespace Company

@@ -1,0 +1,12 @@
+#pragma once
+#include "db/DbError.h"
+
+// A refused input: the message for the operator and the input to focus.
+class InputError : public RuleError {
+public:
+    InputError(const QString &message, const QString &field) : RuleError(message), m_field(field) {}
+    QString field() const { return m_field; }
+
+private:
+    QString m_field;
+};

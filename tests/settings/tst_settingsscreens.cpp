@@ -1,0 +1,308 @@
+#include "TestDb.h"
+
+#include "admin/TerminalScreens.h"
+#include "app/DataModule.h"
+#include "app/Messages.h"
+#include "app/Scrambler.h"
+#include "db/Sql.h"
+#include "settings/CashBank.h"
+#include "settings/CashBankScreens.h"
+#include "settings/RegionScreens.h"
+#include "settings/SettingsForms.h"
+#include "settings/SmsSetScreen.h"
+#include "ui/PathTree.h"
+#include "ui/SimpleGrid.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QDir>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTabWidget>
+#include <QtTest>
+
+namespace {
+
+// Records the texts of message boxes and answers 是.
+struct Recorder {
+    QStringList texts;
+    Recorder()
+    {
+        Messages::setHandler([this](const Messages::Shown &s) {
+            texts << s.text;
+            return true;
+        });
+    }
+    ~Recorder() { Messages::setHandler([](const Messages::Shown &) { return true; }); }
+    QString last() const { return texts.isEmpty() ? QString() : texts.last(); }
+};
+
+// Saves a picture of the window when VANDREL_SCREENSHOTS names a folder.
+void snapshot(QWidget *w, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("VANDREL_SCREENSHOTS");
+    if (dir.isEmpty()) return;
+    w->show();
+    QTest::qWait(50);
+    w->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
+}
+
+Database setup(bool canEditBase = true)
+{
+    Database db = TestDb::fresh();
+    TestDb::installDataModule(db);
+    DM_data->CanEditBase = canEditBase;
+    DM_data->CanExport = true;
+    return db;
+}
+
+int logLines(const Database &db, const QString &remarks)
+{
+    return Sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM z_sys_log WHERE c_remarks = ?"), {remarks}).toInt();
+}
+
+} // namespace
+
+class TestSettingsScreens : public QObject {
+    Q_OBJECT
+private slots:
+    void regionTreeAddsChildrenThroughTheEditWindow()
+    {
+        Database db = setup();
+        Recorder rec;
+        TFrmDiqu tree;
+        TFrmDiquSX top(EditMode::New, -1);
+        top.codeEdit()->setText(QStringLiteral("33"));
+        QVERIFY(!top.save());
+        QCOMPARE(rec.last(), QStringLiteral("区域名称不能为空"));
+        QVERIFY(top.nameEdit()->hasFocus() || !top.isVisible());
+        top.nameEdit()->setText(QStringLiteral("浙江省"));
+        QVERIFY(top.save());
+        QCOMPARE(rec.last(), QStringLiteral("数据保存成功!"));
+        TFrmDiquSX child(EditMode::New, top.savedId());
+        child.codeEdit()->setText(QStringLiteral("3301"));
+        child.nameEdit()->setText(QStringLiteral("杭州市"));
+        QVERIFY(child.save());
+        tree.refresh();
+        QVERIFY(tree.tree()->selectId(child.savedId()));
+        QCOMPARE(tree.tree()->parentCaption(child.savedId()), QStringLiteral("浙江省"));
+        tree.show();
+        tree.close();
+        QCOMPARE(logLines(db, QStringLiteral("进入区域地址")), 1);
+        QCOMPARE(logLines(db, QStringLiteral("退出区域地址")), 1);
+        snapshot(&tree, QStringLiteral("region_tree"));
+        TFrmDiquSX view(EditMode::View, child.savedId());
+        QVERIFY(!view.codeEdit()->isEnabled());
+        QCOMPARE(view.nameEdit()->text(), QStringLiteral("杭州市"));
+        snapshot(&child, QStringLiteral("region_edit"));
+    }
+
+    void regionEditNeedsTheRight()
+    {
+        Database db = setup(false);
+        Recorder rec;
+        const qint64 id = Sql::insertId(db, QStringLiteral("INSERT INTO Diqu (AddCode, AddName, Paths) VALUES ('1', 'A', ',1,')"), {},
+                                        QStringLiteral("AddID"));
+        TFrmDiqu tree;
+        QVERIFY(tree.tree()->selectId(id));
+        tree.editRegion();
+        QCOMPARE(rec.texts, QStringList{QStringLiteral("没有修改基础资料权限！")});
+    }
+
+    void accountWindowCaptionsAndSaving()
+    {
+        Database db = setup();
+        Recorder rec;
+        const qint64 cat = Sql::insertId(db, QStringLiteral("INSERT INTO CanshuMulu (TypeName, ParentID, TypeFlag) VALUES ('现金', 0, 2)"), {},
+                                         QStringLiteral("TypeID"));
+        TFrmCanshuInitEdit w(CashBank::Cash, cat, 0);
+        QCOMPARE(w.windowTitle(), QStringLiteral("现金添加"));
+        w.codeEdit()->setText(QStringLiteral("C01"));
+        w.nameEdit()->setText(QStringLiteral("前台"));
+        w.moneyEdit()->setText(QStringLiteral("100"));
+        QVERIFY(w.saveAndNew());
+        QCOMPARE(rec.last(), QStringLiteral("保存成功!"));
+        QCOMPARE(w.windowTitle(), QStringLiteral("现金添加"));
+        QVERIFY(w.codeEdit()->text().isEmpty());
+        w.codeEdit()->setText(QStringLiteral("C01"));
+        w.nameEdit()->setText(QStringLiteral("后台"));
+        QVERIFY(!w.save());
+        QCOMPARE(rec.last(), QStringLiteral("编号重复!"));
+        snapshot(&w, QStringLiteral("account_edit"));
+
+        DM_data->CanEditBase = false;
+        const qint64 id = CashBank::choices(db, CashBank::Cash, 0, QString()).first().id;
+        TFrmCanshuInitEdit ro(CashBank::Cash, cat, id);
+        QCOMPARE(ro.windowTitle(), QStringLiteral("现金(无权限修改)"));
+        QVERIFY(!ro.findChild<QPushButton *>(QStringLiteral("btnSaveClose"))->isEnabled());
+        QCOMPARE(ro.codeEdit()->text(), QStringLiteral("C01"));
+    }
+
+    void accountWindowWalksTheList()
+    {
+        Database db = setup();
+        Recorder rec;
+        QStandardItemModel model(2, 1);
+        const qint64 a = CashBank::save(db, [] { CashBank::Account x; x.code = QStringLiteral("B1"); x.name = QStringLiteral("工行"); x.kind = 3; return x; }());
+        const qint64 b = CashBank::save(db, [] { CashBank::Account x; x.code = QStringLiteral("B2"); x.name = QStringLiteral("农行"); x.kind = 3; return x; }());
+        model.setItem(0, 0, new QStandardItem(QString::number(a)));
+        model.setItem(1, 0, new QStandardItem(QString::number(b)));
+        QTableView view;
+        view.setModel(&model);
+        view.setCurrentIndex(model.index(0, 0));
+        TFrmCanshuInitEdit w(CashBank::Bank, 0, a);
+        w.setList(new ViewRecordCursor(&view), 0);
+        QCOMPARE(w.windowTitle(), QStringLiteral("银行修改"));
+        w.moveNext();
+        QCOMPARE(w.codeEdit()->text(), QStringLiteral("B2"));
+        w.moveNext();
+        QCOMPARE(rec.last(), QStringLiteral("已到最后一条记录!"));
+    }
+
+    void chooserFillsTheBoxTag()
+    {
+        Database db = setup();
+        CashBank::Account x;
+        x.code = QStringLiteral("C9");
+        x.name = QStringLiteral("保险柜");
+        x.kind = CashBank::Cash;
+        const qint64 id = CashBank::save(db, x);
+        x.code = QStringLiteral("B9");
+        x.name = QStringLiteral("建行");
+        x.kind = CashBank::Bank;
+        CashBank::save(db, x);
+        TFrmCashBankXuan w(CashBank::CashOrBank);
+        QCOMPARE(w.windowTitle(), QStringLiteral("现金银行选择"));
+        QCOMPARE(w.grid()->rowCount(), 2);
+        w.kindFilter()->setCurrentIndex(1);
+        QCOMPARE(w.grid()->rowCount(), 1);
+        w.searchEdit()->setText(QStringLiteral("建"));
+        QCOMPARE(w.grid()->rowCount(), 0);
+        w.kindFilter()->setCurrentIndex(0);
+        QCOMPARE(w.grid()->rowCount(), 1);
+        w.searchEdit()->setText(QStringLiteral("保险"));
+        QVERIFY(w.choose());
+        QCOMPARE(w.chosen()->id, id);
+        snapshot(&w, QStringLiteral("account_chooser"));
+    }
+
+    void systemSettingsSaveAndLook()
+    {
+        Database db = setup();
+        Recorder rec;
+        DM_data->GpsUrl = QStringLiteral("http://old");
+        TFrmSysInfoSet w;
+        w.findChild<QLineEdit *>(QStringLiteral("GpsCode"))->clear();
+        w.findChild<QLineEdit *>(QStringLiteral("GpsuserName"))->setText(QStringLiteral("u1"));
+        QLineEdit *pwd = w.findChild<QLineEdit *>(QStringLiteral("GpsPwr"));
+        QCOMPARE(pwd->echoMode(), QLineEdit::Password);
+        pwd->clear();
+        QVERIFY(w.save());
+        QCOMPARE(rec.last(), QStringLiteral("内容保存成功！"));
+        QVERIFY(Sql::scalar(db, QStringLiteral("SELECT GpsPwr FROM SysSetInfo WHERE Infocode = 1")).isNull());
+        QCOMPARE(DM_data->GpsUrl, QString());
+        w.pages()->setCurrentIndex(1);
+        QVERIFY(w.findChild<QPushButton *>(QStringLiteral("btnDefault"))->isVisibleTo(&w));
+        w.setColor(0, Qt::red);
+        w.restoreDefaultColors();
+        QCOMPARE(rec.last(), QStringLiteral("恢复默认成功！"));
+        QCOMPARE(DM_data->FormColor, colorFromText(QStringLiteral("$00F6E5C3")));
+        snapshot(&w, QStringLiteral("system_settings_look"));
+        w.pages()->setCurrentIndex(0);
+        snapshot(&w, QStringLiteral("system_settings_pay"));
+        w.pages()->setCurrentIndex(2);
+        snapshot(&w, QStringLiteral("system_settings_other"));
+    }
+
+    void companyAndSerialWindows()
+    {
+        Database db = setup();
+        Recorder rec;
+        TFrmsys w;
+        w.findChild<QLineEdit *>(QStringLiteral("COMname"))->setText(QStringLiteral("二号车行"));
+        QVERIFY(w.save());
+        QCOMPARE(Sql::scalar(db, QStringLiteral("SELECT COMname FROM sysinfo WHERE userID = 9999")).toString(), QStringLiteral("二号车行"));
+        snapshot(&w, QStringLiteral("company"));
+        TfrmXuhaoNo s;
+        QVERIFY(s.grid()->rowCount() > 0);
+        snapshot(&s, QStringLiteral("serials"));
+    }
+
+    void smsWindowInsertsPlaceholdersAndSaves()
+    {
+        Database db = setup();
+        Recorder rec;
+        TFrmMsgSet w;
+        w.templateEdit(SmsSettings::RentalCustomer)->clear();
+        w.insertPlaceholder(SmsSettings::RentalCustomer, QStringLiteral("插入 单号"));
+        QCOMPARE(w.templateEdit(SmsSettings::RentalCustomer)->toPlainText(), QStringLiteral("&单号&"));
+        w.findChild<QCheckBox *>(QStringLiteral("Dxqiyong"))->setChecked(true);
+        w.findChild<QLineEdit *>(QStringLiteral("DxCode"))->clear();
+        QVERIFY(!w.save());
+        QCOMPARE(rec.last(), QStringLiteral("请输入短信帐号,如不知道帐号请联系我们申请帐号。"));
+        w.findChild<QLineEdit *>(QStringLiteral("DxCode"))->setText(QStringLiteral("acc"));
+        w.findChild<QLineEdit *>(QStringLiteral("DxPwr"))->setText(QStringLiteral("pw"));
+        w.findChild<QLineEdit *>(QStringLiteral("DxQianzui"))->setText(QStringLiteral("【车行】"));
+        QVERIFY(w.save());
+        QCOMPARE(rec.last(), QStringLiteral("设置成功!"));
+        QCOMPARE(CryptPassword(Sql::scalar(db, QStringLiteral("SELECT DxPwr FROM SysSetInfo WHERE Infocode = 1")).toString(), 1), QStringLiteral("pw"));
+        snapshot(&w, QStringLiteral("sms_settings"));
+    }
+
+    void allowedTerminalsModes()
+    {
+        Database db = setup();
+        Recorder rec;
+        Sql::exec(db, QStringLiteral("DELETE FROM UserSysOk"));
+        TFrmZhongduanQx w;
+        QVERIFY(!w.button(QStringLiteral("btnSave"))->isEnabled());
+        QVERIFY(!w.button(QStringLiteral("btnEdit"))->isEnabled());
+        w.startNew();
+        QVERIFY(w.button(QStringLiteral("btnSave"))->isEnabled());
+        QVERIFY(!w.grid()->isEnabled());
+        w.nameEdit()->setText(QStringLiteral("POS-1"));
+        QTest::keyClicks(w.ipEdit(), QStringLiteral("10.a0.1"));
+        QCOMPARE(w.ipEdit()->text(), QStringLiteral("10.0.1"));
+        QVERIFY(w.save());
+        QCOMPARE(rec.last(), QStringLiteral("信息保存成功!"));
+        QCOMPARE(w.mode(), TFrmZhongduanQx::Mode::Browse);
+        QCOMPARE(w.grid()->rowCount(), 1);
+        w.grid()->setCurrentCell(0, 0);
+        w.selectCurrent();
+        QCOMPARE(w.mode(), TFrmZhongduanQx::Mode::Selected);
+        QCOMPARE(w.nameEdit()->text(), QStringLiteral("POS-1"));
+        w.startNew();
+        w.nameEdit()->setText(QStringLiteral("POS-1"));
+        QVERIFY(!w.save());
+        QCOMPARE(rec.last(), QStringLiteral("信息重复，不能保存!"));
+        QCOMPARE(w.mode(), TFrmZhongduanQx::Mode::New);
+        w.cancel();
+        w.grid()->setCurrentCell(0, 0);
+        w.selectCurrent();
+        DM_data->CanEditBase = false;
+        w.startEdit();
+        QCOMPARE(rec.last(), QStringLiteral("没有修改基础资料权限！"));
+        QCOMPARE(w.mode(), TFrmZhongduanQx::Mode::Selected);
+        snapshot(&w, QStringLiteral("allowed_terminals"));
+    }
+
+    void onlineTerminalsList()
+    {
+        Database db = setup();
+        TFrmZhongduan w;
+        w.show();
+        QVERIFY(w.grid()->rowCount() >= 1);
+        QCOMPARE(w.status()->text(), QStringLiteral("合计:") + QString::number(w.grid()->rowCount()));
+        snapshot(&w, QStringLiteral("online_terminals"));
+        w.close();
+        QCOMPARE(logLines(db, QStringLiteral("进入在线终端")), 1);
+        QCOMPARE(logLines(db, QStringLiteral("退出在线终端")), 1);
+    }
+};
+
+QTEST_MAIN(TestSettingsScreens)
+#include "tst_settingsscreens.moc"
