@@ -14,7 +14,7 @@ qint64 addStore(const Database &db, const QString &code, const QString &name, co
 {
     const qint64 id = Sql::insertId(db,
         QStringLiteral("INSERT INTO Department (DepartCode, DepartName, PersonFZR, Telephone, DepartFlag) VALUES (?, ?, ?, ?, ?)"),
-        {code, name, head, tel, 1}, QStringLiteral("DepartID"));
+        {code, name, head, tel, 0}, QStringLiteral("DepartID"));
     Sql::exec(db, QStringLiteral("UPDATE Department SET Paths = ? WHERE DepartID = ?"),
               {QStringLiteral(",%1,").arg(id), id});
     return id;
