@@ -1,6 +1,7 @@
 #include "app/ScreenRegistry.h"
 #include "admin/SystemAdminScreens.h"
 #include "settings/SettingsScreens.h"
+#include "staff/StaffScreens.h"
 
 // Each area adds its register function here.
 
@@ -11,4 +12,5 @@ void registerAllScreens()
     done = true;
     registerSettingsScreens();
     registerSystemAdminScreens();
+    registerStaffScreens();
 }
