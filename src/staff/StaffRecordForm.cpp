@@ -246,6 +246,7 @@ TFrmPensonInfo::TFrmPensonInfo(EditMode mode, int departId, const QString &code,
     setEnterTarget(chkDriver, [this]() -> QWidget * { return chkDriver->isChecked() ? JszCode : nullptr; });
     setEnterTarget(jianshiqingk, [this]() -> QWidget * { return C_sremark; });
 
+    m_built = true;
     InitFormStyle(this);
     setBaseCaption(QStringLiteral("人员信息"));
     setLogModule(QStringLiteral("人员基础信息"));
@@ -373,6 +374,11 @@ void TFrmPensonInfo::loadFromCursor()
     RecordCursor *c = recordCursor();
     if (!c || m_codeColumn < 0) return;
     loadPerson(c->value(m_codeColumn).toString());
+}
+
+void TFrmPensonInfo::modeChanged()
+{
+    if (m_built) C_code->setReadOnly(mode() != EditMode::New);
 }
 
 StaffRecord TFrmPensonInfo::recordFromFields() const

@@ -57,6 +57,8 @@ public:
 
 protected:
     void loadFromCursor() override;
+    // An existing person keeps their code: it names their operator account.
+    void modeChanged() override;
 
 private:
     void buildScopeList();
@@ -69,6 +71,7 @@ private:
     int m_codeColumn = -1;
     int m_departColumn = -1;
     bool m_savedAny = false;
+    bool m_built = false;   // every control exists
 };
 
 // Opens the staff window modally. True when something was saved.

@@ -150,6 +150,7 @@ private slots:
         QVERIFY(w.saveRecord());
         QCOMPARE(rec.texts(), (QStringList{QStringLiteral("添加操作员:A01成功!"), QStringLiteral("数据保存成功!")}));
         QCOMPARE(w.mode(), EditMode::Edit);
+        QVERIFY(w.C_code->isReadOnly());
         QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM DataGuanxia WHERE C_code = 'A01' AND DepartID = 2")), 1);
         QVERIFY(Sql::scalar(db, QStringLiteral("SELECT DT_birthday FROM DepartPeson WHERE C_code = 'A01'")).isNull());
         QCOMPARE(count(db, QStringLiteral("SELECT DepartID FROM DepartPeson WHERE C_code = 'A01'")), 2);
@@ -183,7 +184,7 @@ private slots:
         QVERIFY(!w.btnSave->isEnabled());
         QVERIFY(!w.btnSaveClose->isEnabled());
         QCOMPARE(w.C_name->text(), QStringLiteral("名P1"));
-        QVERIFY(!w.C_code->isEnabled() || w.C_code->text() == QStringLiteral("P1"));
+        QVERIFY(w.C_code->isReadOnly());
         db.close();
     }
 
