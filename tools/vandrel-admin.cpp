@@ -21,6 +21,8 @@ static int usage()
             "  init   create the schema on an empty database, or check it\n"
             "  info   engine, schema version and rows per table\n"
             "  demo   fill a small sample shop (on a new database)\n"
+            "  hash-password   read a password from standard input, print its hash\n"
+            "                  (for SYS.INI [Security] MasterPasswordHash)\n"
             "The database is the one SYS.INI [Database] names (folder: $VANDREL_HOME).\n");
     return 2;
 }
@@ -32,6 +34,16 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments().mid(1);
     if (args.size() != 1) return usage();
     const QString cmd = args.first();
+    if (cmd == QLatin1String("hash-password")) {
+        QTextStream in(stdin);
+        const QString password = in.readLine().trimmed();
+        if (password.isEmpty()) {
+            fprintf(stderr, "vandrel-admin: empty password\n");
+            return 1;
+        }
+        out << Passwords::hash(password) << "\n";
+        return 0;
+    }
     if (cmd != QLatin1String("init") && cmd != QLatin1String("info") && cmd != QLatin1String("demo")) return usage();
 
     IniFile ini(AppPaths::iniPath());

@@ -11,6 +11,12 @@ class QWidget;
 // registerAllScreens); the main window, the navigation pages and the
 // openers of other screens find them here. An entry without a registered
 // screen is shown disabled.
+//
+// A screen opened in one of several modes is registered once per mode under
+// "class:mode" (e.g. "TFrmCustomType:1" for the gift list,
+// "TFrmExcelInsertList:CarRepInfo" for the rental import). A Modal or Window
+// entry whose create() does its work and returns nullptr (e.g. "DataBackup",
+// "SyncClockWithServer") opens no window.
 enum class ScreenKind {
     Tab,     // a closable tab of the work area, one instance per class
     Modal,   // a modal window, created for one use

@@ -1,5 +1,6 @@
 #include "app/ScreenRegistry.h"
 #include "admin/SystemAdminScreens.h"
+#include "app/ShellDialogs.h"
 #include "settings/SettingsScreens.h"
 #include "staff/StaffScreens.h"
 
@@ -10,6 +11,7 @@ void registerAllScreens()
     static bool done = false;
     if (done) return;
     done = true;
+    registerShellScreens();
     registerSettingsScreens();
     registerSystemAdminScreens();
     registerStaffScreens();

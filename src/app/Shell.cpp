@@ -1,11 +1,24 @@
 #include "app/Shell.h"
-#include "app/Messages.h"
+#include "app/DataModule.h"
+#include "app/FrmLogin.h"
+#include "app/FrmMain.h"
+#include "app/ScreenRegistry.h"
 
 #include <QApplication>
+#include <memory>
 
-int Shell::run(QApplication &)
+int Shell::run(QApplication &app)
 {
-    // The login screen and the main window are built on top of this.
-    ShowInfo(QStringLiteral("数据库已连接。"));
-    return 0;
+    registerAllScreens();
+    {
+        TFrm_login login(DM_data->ADOConnection1);
+        const int result = login.exec();
+        if (login.terminated() || result != QDialog::Accepted) return 0;
+    }
+    if (!DM_data->LoggedIn) return 0;
+
+    auto main = std::make_unique<TFrmMain>();
+    main->setOperatorText(QStringLiteral("操作员：") + DM_data->UserId.trimmed() + QLatin1Char(' ') + DM_data->UserName.trimmed());
+    main->showMaximized();
+    return app.exec();
 }

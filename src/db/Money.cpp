@@ -27,7 +27,7 @@ Money Money::parse(const QString &text, bool *ok)
         if (s[0] == QLatin1Char('-') || s[0] == QLatin1Char('+')) { neg = s[0] == QLatin1Char('-'); ++i; }
         __int128 whole = 0;
         int digits = 0;
-        for (; i < s.size() && s[i].isDigit(); ++i, ++digits) {
+        for (; i < s.size() && s[i] >= QLatin1Char(0x30) && s[i] <= QLatin1Char(0x39); ++i, ++digits) {
             whole = whole * 10 + (s[i].unicode() - '0');
             if (whole > (__int128)1 << 60) break;
         }
@@ -36,7 +36,7 @@ Money Money::parse(const QString &text, bool *ok)
         int roundDigit = -1;
         if (i < s.size() && s[i] == QLatin1Char('.')) {
             ++i;
-            for (; i < s.size() && s[i].isDigit(); ++i) {
+            for (; i < s.size() && s[i] >= QLatin1Char(0x30) && s[i] <= QLatin1Char(0x39); ++i) {
                 if (fracDigits < 4) { frac = frac * 10 + (s[i].unicode() - '0'); ++fracDigits; }
                 else if (roundDigit < 0) roundDigit = s[i].unicode() - '0';
                 ++digits;

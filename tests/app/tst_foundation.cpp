@@ -185,6 +185,8 @@ private slots:
         QVERIFY(!ok);
         Money::parse(QStringLiteral("abc"), &ok);
         QVERIFY(!ok);
+        Money::parse(QStringLiteral("１２"), &ok);   // full-width digits are not a number
+        QVERIFY(!ok);
         QCOMPARE(Money::parse(QStringLiteral(" 1,234.56789 ")).toPlainString(), QStringLiteral("1234.5679"));
         QCOMPARE(Money::parse(QStringLiteral("-0.005")).toString(2), QStringLiteral("-0.01"));
         QCOMPARE(Money().toString(2, true), QString());
