@@ -1,6 +1,11 @@
 #include "TestDb.h"
 
 #include "admin/OperPowerForm.h"
+#include "admin/OperPowerService.h"
+#include "app/LoginService.h"
+#include "app/Session.h"
+#include "app/Startup.h"
+#include "staff/StaffService.h"
 #include "app/DataModule.h"
 #include "app/Messages.h"
 #include "db/Sql.h"
@@ -244,6 +249,32 @@ private slots:
         QVERIFY(log.contains(QStringLiteral("修改操作员 [A01__甲] 权限")));
         QVERIFY(log.contains(QStringLiteral("删除操作员 [B02__乙]")));
         QCOMPARE(log.last(), QStringLiteral("退出权限设置"));
+        db.close();
+    }
+
+    void newOperatorLogsInWithRightsAndScope()
+    {
+        Database db = openShop();
+        StaffService::StaffRecord p;
+        p.C_code = QStringLiteral("A01");
+        p.C_name = QStringLiteral("甲");
+        p.DepartID = 2;
+        p.setOperator(true);
+        p.scope = {2};
+        StaffService::save(db, p, StaffService::Mode::New, {}, QStringLiteral("ADMIN"));
+        OperatorTrees t = OperPowerService::loadTrees(db, QStringLiteral("A01"));
+        PowerTrees::move(t.forbidden, t.granted, 103030);
+        OperPowerService::saveRights(db, QStringLiteral("A01"), t.granted);
+
+        MessageRecorder rec;
+        LoginService::Attempt attempt(db);
+        QCOMPARE(attempt.login(QStringLiteral("A01|甲"), Startup::defaultOperatorPassword()), LoginService::Outcome::LoggedIn);
+        QVERIFY(HasRight(103030));
+        QVERIFY(HasRight(103000));
+        QVERIFY(!HasRight(101030));
+        QVERIFY(!DM_data->CanEditBase);
+        QCOMPARE(DepartScopeFilter, QStringLiteral("DepartID IN (2)"));
+        QCOMPARE(DM_data->DepartId, 2);
         db.close();
     }
 };
