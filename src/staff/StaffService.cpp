@@ -238,6 +238,10 @@ SaveResult save(const Database &db, const StaffRecord &input, Mode mode, const Q
     r.C_code = input.C_code.trimmed();
     r.C_name = input.C_name.trimmed();
 
+    // The hash takes a moment: work it out before the transaction holds its locks.
+    QString newAccountHash;
+    if (r.isOperator() && !operatorExists(db, r.C_code)) newAccountHash = Passwords::hash(Startup::defaultOperatorPassword());
+
     SaveResult result;
     TransactionGuard tx(db);
     if (mode == Mode::New) {
@@ -271,8 +275,9 @@ SaveResult save(const Database &db, const StaffRecord &input, Mode mode, const Q
             Sql::exec(db, QStringLiteral("UPDATE Z_sys_user SET C_deptid = 1, C_username = ? WHERE C_userid = ?"),
                       {r.C_name, r.C_code});
         } else {
+            if (newAccountHash.isEmpty()) newAccountHash = Passwords::hash(Startup::defaultOperatorPassword());
             Sql::exec(db, QStringLiteral("INSERT INTO Z_sys_user (C_userid, C_username, pwd, C_deptid) VALUES (?, ?, ?, 1)"),
-                      {r.C_code, r.C_name, Passwords::hash(Startup::defaultOperatorPassword())});
+                      {r.C_code, r.C_name, newAccountHash});
             result.operatorAdded = true;
         }
     } else if (hadAccount) {
