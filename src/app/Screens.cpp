@@ -4,6 +4,8 @@
 #include "settings/SettingsScreens.h"
 #include "staff/StaffScreens.h"
 
+void registerAdminScreens();
+
 // Each area adds its register function here.
 
 void registerAllScreens()
@@ -12,6 +14,7 @@ void registerAllScreens()
     if (done) return;
     done = true;
     registerShellScreens();
+    registerAdminScreens();
     registerSettingsScreens();
     registerSystemAdminScreens();
     registerStaffScreens();

@@ -1,0 +1,57 @@
+#pragma once
+#include <QHash>
+#include <QTableView>
+
+class PagedQueryModel;
+
+// The grid of list screens over a PagedQueryModel: fixed row heights,
+// striped rows, title-click sort, movable columns. Column layouts are
+// handled by position (left to right, as the operator sees them): each
+// position shows one field with a caption, a width and a visibility.
+class DataGrid : public QTableView {
+    Q_OBJECT
+public:
+    static constexpr int RowHeight = 22;
+
+    explicit DataGrid(QWidget *parent = nullptr);
+
+    // Sets the model and applies its declared widths and hidden columns.
+    void setQueryModel(PagedQueryModel *model);
+    PagedQueryModel *queryModel() const { return m_model; }
+
+    int positionCount() const;
+    int logicalAt(int position) const;
+    QString fieldAt(int position) const;
+    QString captionAt(int position) const;
+    int widthAt(int position) const;         // a hidden column keeps its width
+    bool isVisibleAt(int position) const;
+    bool isOfferedAt(int position) const;
+    void setWidthAt(int position, int width);
+    void setVisibleAt(int position, bool visible);
+    void setCaptionAt(int position, const QString &caption);
+    // Shows fields[i] with captions[i] at position i (i < fields.size());
+    // positions beyond, and stored fields the grid does not know, keep the
+    // remaining fields in their order. Width and visibility stay with the
+    // position.
+    void rebindPositions(const QStringList &fields, const QStringList &captions);
+
+    // Current row and column (as a model column), -1 when none.
+    int currentRow() const;
+    int currentColumn() const;
+    void goToRow(int row);
+    // Rows of the selection, ascending.
+    QList<int> selectedRowNumbers() const;
+
+    // The mouse wheel moves the current row one up or down instead of
+    // scrolling a page.
+    void setWheelMovesCurrentRow(bool on) { m_wheelMovesRow = on; }
+    void showSortIndicator();
+
+protected:
+    void wheelEvent(QWheelEvent *event) override;
+
+private:
+    PagedQueryModel *m_model = nullptr;
+    QHash<int, int> m_hiddenWidths;   // by logical column
+    bool m_wheelMovesRow = false;
+};

@@ -1,0 +1,443 @@
+#include "ui/ListScreen.h"
+#include "app/CoreServices.h"
+#include "app/DataModule.h"
+#include "app/Messages.h"
+#include "app/Session.h"
+#include "db/DbError.h"
+#include "ui/DataGrid.h"
+#include "ui/FormStyle.h"
+#include "ui/GridColumns.h"
+#include "ui/GridExport.h"
+#include "ui/GridHelpers.h"
+#include "ui/QuickLocate.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMetaMethod>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kFiltersPerRow = 3;
+
+Database screenDatabase() { return DM_data ? DM_data->ADOConnection1 : Database(); }
+
+// The busy cursor for as long as a query opens.
+struct BusyCursor {
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+QComboBox *choiceCombo(const QVector<FilterChoice> &choices, QWidget *parent)
+{
+    auto *c = new QComboBox(parent);
+    for (const FilterChoice &ch : choices) c->addItem(ch.caption);
+    return c;
+}
+
+} // namespace
+
+TListScreen::TListScreen(QWidget *parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(2);
+
+    auto *toolbar = new QFrame(this);
+    toolbar->setObjectName(QStringLiteral("ToolBar1"));
+    m_toolbar = new QHBoxLayout(toolbar);
+    m_toolbar->setContentsMargins(4, 2, 4, 2);
+    layout->addWidget(toolbar);
+
+    m_filterPanel = new QFrame(this);
+    m_filterPanel->setObjectName(QStringLiteral("PanelFilter"));
+    m_filterLayout = new QGridLayout(m_filterPanel);
+    m_filterLayout->setContentsMargins(4, 2, 4, 2);
+    m_filterPanel->hide();
+    layout->addWidget(m_filterPanel);
+
+    m_model = new PagedQueryModel(screenDatabase(), this);
+    m_grid = new DataGrid(this);
+    m_grid->setObjectName(QStringLiteral("DBGrid1"));
+    m_grid->setQueryModel(m_model);
+    m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_grid->installEventFilter(this);
+    layout->addWidget(m_grid, 1);
+    connect(m_grid, &QWidget::customContextMenuRequested, this, &TListScreen::showGridMenu);
+    connect(m_grid, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &i) { rowActivated(i.row()); });
+    // A window that cannot be read while painting is reported after the paint.
+    connect(m_model, &PagedQueryModel::fetchFailed, this,
+            [this](const QString &message) { handleDbError(DbError(message), QStringLiteral("Fetch")); },
+            Qt::QueuedConnection);
+
+    auto *statusBar = new QFrame(this);
+    statusBar->setObjectName(QStringLiteral("StatusBar1"));
+    statusBar->setFrameShape(QFrame::StyledPanel);
+    auto *statusLayout = new QHBoxLayout(statusBar);
+    statusLayout->setContentsMargins(4, 1, 4, 1);
+    m_status = new QLabel(statusBar);
+    m_status->setObjectName(QStringLiteral("lblTotal"));
+    statusLayout->addWidget(m_status);
+    statusLayout->addStretch();
+    layout->addWidget(statusBar);
+}
+
+TListScreen::~TListScreen()
+{
+    // A tab closed by the main window's own close button ends here.
+    writeLog(QStringLiteral("退出"));
+}
+
+void TListScreen::setScreenName(const QString &name)
+{
+    m_screenName = name;
+    setWindowTitle(name);
+}
+
+void TListScreen::setColumns(const QVector<GridColumn> &columns)
+{
+    m_model->setColumns(columns);
+    m_grid->setQueryModel(m_model);
+}
+
+void TListScreen::setBaseQuery(const QString &selectFrom, const QString &fixedWhere, const QVariantList &fixedBinds)
+{
+    m_selectFrom = selectFrom;
+    m_fixedWhere = fixedWhere;
+    m_fixedBinds = fixedBinds;
+}
+
+void TListScreen::setKey(const QString &keyField, const QVector<SortTerm> &defaultOrder)
+{
+    m_keyField = keyField;
+    m_defaultOrder = defaultOrder;
+}
+
+QPushButton *TListScreen::button(const QString &objectName) const { return m_buttons.value(objectName); }
+
+QPushButton *TListScreen::addButton(const QString &objectName, const QString &text, int right,
+                                    const std::function<void()> &handler, const QKeySequence &shortcut)
+{
+    auto *b = new QPushButton(text, this);
+    b->setObjectName(objectName);
+    b->setAutoDefault(false);
+    b->setFocusPolicy(Qt::TabFocus);
+    if (!shortcut.isEmpty()) b->setShortcut(shortcut);
+    m_toolbar->addWidget(b);
+    m_buttons.insert(objectName, b);
+    m_buttonRights.insert(b, right);
+    b->setEnabled(HasRight(right));
+    if (handler) connect(b, &QPushButton::clicked, this, handler);
+    return b;
+}
+
+void TListScreen::addStandardButtons(int buttons)
+{
+    if (buttons & QueryButton) addButton(QStringLiteral("btnQuery"), QStringLiteral("查询"), 0, [this] { runQuery(); });
+    if (buttons & SearchButton) addButton(QStringLiteral("btnSearch"), QStringLiteral("搜索"), 0, [this] { searchGrid(); });
+    if (buttons & ExportButton) addButton(QStringLiteral("btnExport"), QStringLiteral("导出"), 0, [this] { exportGrid(); });
+    if (buttons & CloseButton) addButton(QStringLiteral("btnClose"), QStringLiteral("退出"), 0, [this] { requestClose(); });
+}
+
+void TListScreen::addToolbarWidget(QWidget *w) { m_toolbar->addWidget(w); }
+void TListScreen::addToolbarStretch() { m_toolbar->addStretch(); }
+
+void TListScreen::addFilter(const FilterDef &def)
+{
+    FilterWidgets w;
+    w.def = def;
+    auto *cell = new QWidget(m_filterPanel);
+    auto *h = new QHBoxLayout(cell);
+    h->setContentsMargins(0, 0, 0, 0);
+    auto label = [&](const QString &text) { h->addWidget(new QLabel(text, cell)); };
+    auto dates = [&] {
+        w.from = new QDateEdit(QDate::currentDate(), cell);
+        w.to = new QDateEdit(QDate::currentDate(), cell);
+        for (QDateEdit *d : {w.from, w.to}) {
+            d->setCalendarPopup(true);
+            d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        }
+        w.from->setObjectName(def.objectName + QStringLiteral("From"));
+        w.to->setObjectName(def.objectName + QStringLiteral("To"));
+        h->addWidget(w.from);
+        h->addWidget(new QLabel(QStringLiteral("至"), cell));
+        h->addWidget(w.to);
+    };
+    switch (def.kind) {
+    case FilterKind::Text:
+    case FilterKind::TextEquals:
+        label(def.caption);
+        w.edit = new QLineEdit(cell);
+        w.edit->setObjectName(def.objectName);
+        h->addWidget(w.edit, 1);
+        connect(w.edit, &QLineEdit::returnPressed, this, [this] { runQuery(); });
+        break;
+    case FilterKind::IdCombo:
+    case FilterKind::State:
+        label(def.caption);
+        w.combo = def.kind == FilterKind::State ? choiceCombo(def.choices, cell) : new QComboBox(cell);
+        w.combo->setObjectName(def.objectName);
+        h->addWidget(w.combo, 1);
+        break;
+    case FilterKind::DateRange:
+        w.check = new QCheckBox(def.caption, cell);
+        w.check->setObjectName(def.objectName);
+        w.check->setChecked(def.defaultOn);
+        h->addWidget(w.check);
+        if (def.choices.size() > 1) {
+            w.combo = choiceCombo(def.choices, cell);
+            w.combo->setObjectName(def.objectName + QStringLiteral("Type"));
+            h->addWidget(w.combo);
+        }
+        dates();
+        break;
+    case FilterKind::Person:
+        w.combo = choiceCombo(def.choices, cell);
+        w.combo->setObjectName(def.objectName + QStringLiteral("Type"));
+        h->addWidget(w.combo);
+        w.combo2 = new QComboBox(cell);
+        w.combo2->setObjectName(def.objectName);
+        w.combo2->setMinimumWidth(90);
+        h->addWidget(w.combo2, 1);
+        break;
+    case FilterKind::ColumnText:
+        w.combo = choiceCombo(def.choices, cell);
+        w.combo->setObjectName(def.objectName + QStringLiteral("Column"));
+        h->addWidget(w.combo);
+        w.edit = new QLineEdit(cell);
+        w.edit->setObjectName(def.objectName);
+        h->addWidget(w.edit, 1);
+        break;
+    case FilterKind::Check:
+        w.check = new QCheckBox(def.caption, cell);
+        w.check->setObjectName(def.objectName);
+        w.check->setChecked(def.defaultOn);
+        h->addWidget(w.check);
+        break;
+    }
+    const int n = int(m_filters.size());
+    m_filterLayout->addWidget(cell, n / kFiltersPerRow, n % kFiltersPerRow);
+    m_filters.append(w);
+    m_filterPanel->show();
+}
+
+void TListScreen::applyFilter(const FilterWidgets &w, FilterBuilder &f) const
+{
+    const FilterDef &d = w.def;
+    switch (d.kind) {
+    case FilterKind::Text:
+        f.contains(d.columns, w.edit->text());
+        break;
+    case FilterKind::TextEquals:
+        if (!d.columns.isEmpty()) f.equalsText(d.columns.first(), w.edit->text());
+        break;
+    case FilterKind::IdCombo: {
+        const QVariant id = w.combo->currentData(ComboRole::Id);
+        if (!d.columns.isEmpty() && id.isValid() && !w.combo->currentText().trimmed().isEmpty())
+            f.equalsId(d.columns.first(), id.toLongLong());
+        break;
+    }
+    case FilterKind::DateRange:
+        if (w.check->isChecked() && !d.choices.isEmpty())
+            f.dateRange(d.choices.value(w.combo ? w.combo->currentIndex() : 0).sql, w.from->date(), w.to->date());
+        break;
+    case FilterKind::Person:
+        if (!w.combo2->currentText().trimmed().isEmpty())
+            f.person(d.choices, w.combo->currentIndex(), w.combo2->currentData(StaffCodeRole).toString());
+        break;
+    case FilterKind::State:
+        f.choice(d.choices, w.combo->currentIndex());
+        break;
+    case FilterKind::ColumnText:
+        f.columnContains(d.choices, w.combo->currentIndex(), w.edit->text());
+        break;
+    case FilterKind::Check:
+        f.add(w.check->isChecked() ? d.sqlWhenOn : d.sqlWhenOff);
+        break;
+    }
+}
+
+void TListScreen::buildConditions(FilterBuilder &f) const
+{
+    if (!m_scopeAlias.isNull()) f.departScope(m_scopeAlias);
+    if (!m_ownDocsColumn.isEmpty()) f.ownDocsOnly(m_ownDocsColumn);
+    for (const FilterWidgets &w : m_filters) applyFilter(w, f);
+}
+
+QString TListScreen::currentSql(QVariantList *binds) const
+{
+    FilterBuilder f(m_model->database().dialect());
+    buildConditions(f);
+    QString sql = m_selectFrom + QStringLiteral(" WHERE 1 = 1");
+    if (!m_fixedWhere.trimmed().isEmpty()) sql += QStringLiteral(" AND (") + m_fixedWhere + QLatin1Char(')');
+    sql += f.where();
+    if (binds) *binds = m_fixedBinds + f.binds();
+    return sql;
+}
+
+void TListScreen::runQuery()
+{
+    QVariantList binds;
+    const QString sql = currentSql(&binds);
+    openQuery(sql, binds, QStringLiteral("btnQueryClick"));
+}
+
+bool TListScreen::openQuery(const QString &selectSql, const QVariantList &binds, const QString &handler)
+{
+    try {
+        BusyCursor busy;
+        m_grid->clearSelection();
+        m_model->setQuery(selectSql, binds, m_keyField, m_defaultOrder);
+        SetFieldDisplayFormats(m_model);
+        m_grid->showSortIndicator();
+    } catch (const DbError &e) {
+        afterQuery();
+        updateButtons();
+        handleDbError(e, handler);
+        return false;
+    }
+    afterQuery();
+    updateButtons();
+    return true;
+}
+
+bool TListScreen::refreshQuery(const QString &handler)
+{
+    if (!m_model->isOpen()) return false;
+    try {
+        BusyCursor busy;
+        m_grid->clearSelection();
+        m_model->refresh();
+    } catch (const DbError &e) {
+        handleDbError(e, handler);
+        return false;
+    }
+    afterQuery();
+    updateButtons();
+    return true;
+}
+
+void TListScreen::afterQuery()
+{
+    m_status->setText(QStringLiteral("合计：") + QString::number(m_model->rowCount()));
+}
+
+void TListScreen::rowActivated(int) {}
+
+void TListScreen::handleDbError(const DbError &e, const QString &)
+{
+    RestoreCursor();
+    ShowMessage(QStringLiteral("错误"), e.message(), QMessageBox::Critical, this);
+}
+
+bool TListScreen::exportAllowed() const { return DM_data && DM_data->CanExport; }
+
+void TListScreen::updateButtons()
+{
+    for (auto it = m_buttonRights.constBegin(); it != m_buttonRights.constEnd(); ++it)
+        it.key()->setEnabled(HasRight(it.value()));
+    if (QPushButton *b = button(QStringLiteral("btnExport"))) b->setEnabled(b->isEnabled() && exportAllowed());
+}
+
+void TListScreen::searchGrid()
+{
+    QuickLocate(m_grid, m_grid->currentColumn() >= 0 ? m_grid->currentColumn() : m_grid->logicalAt(0), this);
+}
+
+void TListScreen::exportGrid()
+{
+    if (!exportAllowed() || m_model->rowCount() == 0) return;
+    ExportGridToExcel(m_grid, m_exportTitle.isEmpty() ? m_screenName : m_exportTitle, QString(), {}, this);
+}
+
+void TListScreen::clearFilters()
+{
+    for (FilterWidgets &w : m_filters) {
+        if (w.edit) w.edit->clear();
+        if (w.combo) w.combo->setCurrentIndex(w.def.kind == FilterKind::IdCombo ? -1 : 0);
+        if (w.combo2) w.combo2->setCurrentIndex(-1);
+        if (w.check) w.check->setChecked(w.def.defaultOn);
+    }
+}
+
+void TListScreen::writeLog(const QString &verb)
+{
+    if (!m_logOpenClose || m_screenName.isEmpty() || !DM_data) return;
+    const bool opening = verb == QStringLiteral("进入");
+    if (opening ? m_openLogged : (!m_openLogged || m_closeLogged)) return;
+    (opening ? m_openLogged : m_closeLogged) = true;
+    write_sys_log(DM_data->UserId, m_screenName, verb + m_screenName);
+}
+
+void TListScreen::requestClose()
+{
+    writeLog(QStringLiteral("退出"));
+    if (isSignalConnected(QMetaMethod::fromSignal(&TListScreen::closeRequested))) emit closeRequested();
+    else close();
+}
+
+void TListScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_shown) return;
+    m_shown = true;
+    InitFormStyle(this);
+    writeLog(QStringLiteral("进入"));
+    if (!m_section.isEmpty()) {
+        LoadGridColumns(m_grid, m_section);
+        LoadGridColumnOrder(m_grid, m_section + QStringLiteral("_sx"));
+    }
+    for (FilterWidgets &w : m_filters) {
+        QComboBox *target = w.def.kind == FilterKind::Person ? w.combo2 : w.combo;
+        if (w.def.fill && target) {
+            try {
+                w.def.fill(target);
+            } catch (const DbError &e) {
+                handleDbError(e, QStringLiteral("FormShow"));
+            }
+            if (w.def.kind == FilterKind::IdCombo || w.def.kind == FilterKind::Person) target->setCurrentIndex(-1);
+        }
+    }
+    prepareFirstShow();
+    updateButtons();
+    if (m_queryOnShow && !m_selectFrom.isEmpty()) runQuery();
+}
+
+void TListScreen::closeEvent(QCloseEvent *event)
+{
+    writeLog(QStringLiteral("退出"));
+    QWidget::closeEvent(event);
+}
+
+bool TListScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_grid && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && m_grid->currentRow() >= 0) {
+            rowActivated(m_grid->currentRow());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TListScreen::showGridMenu(const QPoint &pos)
+{
+    if (m_section.isEmpty()) return;
+    QMenu menu(this);
+    menu.addAction(QStringLiteral("设置显示列"), this, [this] { ShowGridColumnDialog(m_grid, m_section, this); });
+    menu.addAction(QStringLiteral("恢复默认列"), this, [this] { ResetGridColumns(m_section); });
+    menu.exec(m_grid->viewport()->mapToGlobal(pos));
+}

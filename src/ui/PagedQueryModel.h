@@ -1,0 +1,173 @@
+#pragma once
+#include "db/Database.h"
+
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QSqlRecord>
+#include <QVector>
+#include <functional>
+
+// What a grid column shows and how.
+enum class ColumnKind { Text, Int, Float, Money, Date, DateTime };
+
+struct GridColumn {
+    QString field;          // result column (its name or alias in the select list)
+    QString caption;        // title caption
+    int width = 80;         // pixels
+    ColumnKind kind = ColumnKind::Text;
+    bool sortable = true;   // a title click sorts by it
+    bool visible = true;    // shown by default
+    bool offered = true;    // listed in the column dialog; a column not offered is hidden when the dialog saves
+    QString format = {};    // display mask, set by SetFieldDisplayFormats ("#0.00", "yyyy-MM-dd", ...)
+};
+
+// One term of an ORDER BY: a result column and its direction.
+struct SortTerm {
+    QString field;
+    Qt::SortOrder order = Qt::AscendingOrder;
+};
+
+// A read-only grid model over a query of any size. It counts the rows once
+// (SELECT COUNT(*) FROM (...) AS t) and fetches windows of rows on demand
+// with LIMIT/OFFSET, keeping only a few windows in memory, so a list of a
+// million rows opens at once and scrolls on both engines. The order is the
+// declared sort plus the key column, so windows never overlap or skip rows.
+//
+// The select text is built by the screen from fixed fragments; outside
+// values travel only in the bound list. Sort columns come from the declared
+// column list, never from text.
+class PagedQueryModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit PagedQueryModel(const Database &db, QObject *parent = nullptr);
+
+    // ---- columns
+    void setColumns(const QVector<GridColumn> &columns);
+    const QVector<GridColumn> &columns() const { return m_columns; }
+    const GridColumn &column(int c) const { return m_columns.at(c); }
+    GridColumn &columnRef(int c) { return m_columns[c]; }
+    int columnOfField(const QString &field) const;     // -1 when not declared
+    // Rebinds the columns: column i shows fields[i] with captions[i]. Widths,
+    // visibility and the like stay with the position (the grid keeps them).
+    void rebindColumns(const QStringList &fields, const QStringList &captions);
+    void setCaption(int c, const QString &caption);
+    // Repaints after columnRef() changed captions or formats.
+    void notifyColumnsChanged();
+
+    // ---- query
+    // Opens the query: counts its rows and drops every cached window. The
+    // select must have no ORDER BY; keyField is a unique column of its result
+    // that makes the order total. Throws DbError.
+    void setQuery(const QString &selectSql, const QVariantList &binds, const QString &keyField,
+                  const QVector<SortTerm> &defaultOrder = {});
+    // Runs the same query again (new count, fresh rows). Throws DbError.
+    void refresh();
+    // Closes the data set: no rows until the next setQuery.
+    void close();
+    bool isOpen() const { return m_open; }
+    QString selectSql() const { return m_sql; }
+    QVariantList binds() const { return m_binds; }
+    QString keyField() const { return m_keyField; }
+    const Database &database() const { return m_db; }
+
+    // ---- sort
+    // Sorts by a declared, sortable column; false (and nothing changes) for
+    // any other field. The rows are read again as the grid shows them.
+    bool sortByField(const QString &field, Qt::SortOrder order);
+    QString sortField() const { return m_sortField; }
+    Qt::SortOrder sortOrder() const { return m_sortOrder; }
+    // The ORDER BY text in use (over the result alias t).
+    QString orderByClause(const QString &alias = QStringLiteral("t")) const;
+    // The terms of that order: the sort (or the declared order), then the key.
+    QVector<SortTerm> effectiveOrder() const;
+
+    // ---- access (rows are fetched as needed)
+    QVariant value(int row, const QString &field) const;
+    QVariant rawValue(int row, int column) const;
+    QString displayText(int row, int column) const;
+    QSqlRecord record(int row) const;
+    QVariant keyAt(int row) const { return value(row, m_keyField); }
+    int pageSize() const { return m_pageSize; }
+    void setPageSize(int rows) { m_pageSize = qMax(16, rows); m_pages.clear(); m_lru.clear(); }
+    int cachedPageCount() const { return int(m_pages.size()); }
+    void setMaxCachedPages(int n) { m_maxPages = qMax(2, n); }
+    // While suspended (a long export streaming on the same connection) the
+    // grid shows only what is cached and fetches nothing.
+    void setSuspended(bool on) { m_suspended = on; }
+
+    // ---- ticks ("选择" columns): kept in the result only, never written
+    // back. A row's tick starts as its stored value of the tick column
+    // (non-zero = ticked); opening or refreshing the query forgets changes.
+    void setTickColumn(const QString &field);
+    int tickColumn() const { return m_tickColumn; }
+    bool isTicked(int row) const;
+    void setTicked(int row, bool on);
+    void setAllTicked(bool on);          // "全选" / "全反选"
+    // Keys of the ticked rows in grid order. Throws DbError.
+    QVariantList tickedKeys() const;
+
+    // ---- work over the whole result
+    // Streams every row in the current order; fn returns false to stop.
+    // Returns false when stopped early. Throws DbError.
+    bool forEachRow(const std::function<bool(const QSqlRecord &)> &fn) const;
+    // The first row (in the current order) whose column matches: partial
+    // (contains, ignoring case) for text columns, equal for numbers and
+    // dates. -1 when none matches or the text does not fit the column.
+    // Throws DbError.
+    int locate(int column, const QString &text, bool partial) const;
+    // Sums of result columns over the whole result (Money values). Throws DbError.
+    QVector<QVariant> sums(const QStringList &fields) const;
+
+    // Text of a value as the column shows it.
+    static QString formatValue(const QVariant &v, const GridColumn &col);
+
+    // Row colours and the like: called for Qt::ForegroundRole,
+    // Qt::BackgroundRole and Qt::FontRole with the row's record.
+    std::function<QVariant(const QSqlRecord &record, int column, int role)> rowStyle;
+
+    // QAbstractTableModel
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+
+signals:
+    // A window could not be read while painting; the screen shows it.
+    void fetchFailed(const QString &message) const;
+    void queryOpened();
+
+private:
+    struct Page {
+        QSqlRecord header;
+        QVector<QVector<QVariant>> rows;
+    };
+    const Page *page(int row) const;
+    void loadCount();
+    void changeRowCount(int newCount);
+    QString wrapped() const;
+    int fieldIndex(const Page &p, const QString &field) const;
+
+    Database m_db;
+    QVector<GridColumn> m_columns;
+    QString m_sql;
+    QVariantList m_binds;
+    QString m_keyField;
+    QVector<SortTerm> m_defaultOrder;
+    QString m_sortField;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    bool m_open = false;
+    bool m_suspended = false;
+    int m_rows = 0;
+    int m_pageSize = 128;
+    int m_maxPages = 12;
+    mutable QHash<int, Page> m_pages;
+    mutable QList<int> m_lru;
+    mutable bool m_failed = false;
+    int m_tickColumn = -1;
+    int m_allTicked = -1;                 // -1 stored values, 0 none, 1 all
+    QHash<QString, bool> m_tickChanges;   // by key
+    bool tickOf(const QVariant &key, const QVariant &stored) const;
+    void forgetTicks();
+};

@@ -1,0 +1,177 @@
+#include "MessageRecorder.h"
+#include "TestDb.h"
+
+#include "app/AppPaths.h"
+#include "app/DataModule.h"
+#include "app/IniFile.h"
+#include "app/Session.h"
+#include "db/Sql.h"
+#include "ui/DataGrid.h"
+#include "ui/ListScreen.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+class TestListScreenImpl : public TListScreen {
+public:
+    int activated = -1;
+    TestListScreenImpl()
+    {
+        setObjectName(QStringLiteral("TestList"));
+        setScreenName(QStringLiteral("测试列表"));
+        setGridSection(QStringLiteral("DBGrid1_TestList"));
+        setColumns({{QStringLiteral("name"), QStringLiteral("名称"), 120},
+                    {QStringLiteral("d"), QStringLiteral("日期"), 120, ColumnKind::DateTime},
+                    {QStringLiteral("DepartID"), QStringLiteral("门店"), 60, ColumnKind::Int}});
+        setBaseQuery(QStringLiteral("SELECT a.id, a.name, a.d, a.DepartID FROM t_list a"), QStringLiteral("a.id > ?"), {0});
+        setKey(QStringLiteral("id"), {{QStringLiteral("id"), Qt::AscendingOrder}});
+        setDepartScope(QStringLiteral("a"));
+        addFilter({FilterKind::Text, QStringLiteral("edtName"), QStringLiteral("名称"), {QStringLiteral("a.name")}});
+        addFilter({FilterKind::DateRange, QStringLiteral("chkDate"), QStringLiteral("制单日期"), {},
+                   {{QStringLiteral("制单日期"), QStringLiteral("a.d")}}});
+        addFilter({FilterKind::State, QStringLiteral("cmbState"), QStringLiteral("状态"), {},
+                   {{QString(), QString()}, {QStringLiteral("一号店"), QStringLiteral("a.DepartID = 1")}}});
+        addStandardButtons(QueryButton | SearchButton | ExportButton | CloseButton);
+    }
+
+protected:
+    void rowActivated(int row) override { activated = row; }
+};
+
+int logCount(const Database &db, const QString &remarks)
+{
+    return Sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM z_sys_log WHERE c_remarks = ? AND c_menu = ?"),
+                       {remarks, QStringLiteral("测试列表")}).toInt();
+}
+
+} // namespace
+
+class TestListScreen : public QObject {
+    Q_OBJECT
+    Database m_db;
+
+private slots:
+    void init()
+    {
+        m_db = TestDb::fresh();
+        TestDb::installDataModule(m_db);
+        DM_data->CanExport = true;
+        DepartScopeFilter = QStringLiteral("DepartID <> 0");
+        Sql::exec(m_db, QStringLiteral("CREATE TABLE t_list (id INTEGER NOT NULL PRIMARY KEY, name VARCHAR(40), d TIMESTAMP, DepartID INTEGER)"));
+        const QStringList names = {"O'Brien", "100%", "张三", "李四", "王五"};
+        for (int i = 0; i < names.size(); ++i)
+            Sql::exec(m_db, QStringLiteral("INSERT INTO t_list (id, name, d, DepartID) VALUES (?, ?, ?, ?)"),
+                      {i + 1, names[i], QStringLiteral("2024-05-0%1 10:00:00").arg(i + 1), i % 2 + 1});
+    }
+    void cleanup()
+    {
+        DepartScopeFilter.clear();
+        m_db.close();
+    }
+
+    void opensWithLogLayoutAndCount()
+    {
+        TestListScreenImpl screen;
+        screen.resize(800, 400);
+        screen.show();
+        QCOMPARE(logCount(m_db, QStringLiteral("进入测试列表")), 1);
+        QCOMPARE(screen.statusLabel()->text(), QStringLiteral("合计：5"));
+        QCOMPARE(IniFile(AppPaths::iniPath()).value(QStringLiteral("DBGrid1_TestList_sx"), QStringLiteral("FieldName2")),
+                 QStringLiteral("d,日期,"));
+        QCOMPARE(screen.model()->displayText(0, 1), QStringLiteral("2024-05-01 10:00"));
+        QSignalSpy closing(&screen, &TListScreen::closeRequested);
+        screen.button(QStringLiteral("btnClose"))->click();
+        QCOMPARE(closing.count(), 1);
+        screen.requestClose();
+        QCOMPARE(logCount(m_db, QStringLiteral("退出测试列表")), 1);
+    }
+
+    void filtersNarrowTheList_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("dates");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QString>("scope");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("quote as data") << "o'b" << false << 0 << "DepartID <> 0" << 1;
+        QTest::newRow("percent as data") << "%" << false << 0 << "DepartID <> 0" << 1;
+        QTest::newRow("chinese") << "张" << false << 0 << "DepartID <> 0" << 1;
+        QTest::newRow("date range") << "" << true << 0 << "DepartID <> 0" << 2;
+        QTest::newRow("state") << "" << false << 1 << "DepartID <> 0" << 3;
+        QTest::newRow("store scope") << "" << false << 0 << "DepartID IN (2)" << 2;
+    }
+
+    void filtersNarrowTheList()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, dates);
+        QFETCH(int, state);
+        QFETCH(QString, scope);
+        QFETCH(int, rows);
+        DepartScopeFilter = scope;
+        TestListScreenImpl screen;
+        screen.show();
+        screen.findChild<QLineEdit *>(QStringLiteral("edtName"))->setText(name);
+        screen.findChild<QCheckBox *>(QStringLiteral("chkDate"))->setChecked(dates);
+        screen.findChild<QDateEdit *>(QStringLiteral("chkDateFrom"))->setDate(QDate(2024, 5, 2));
+        screen.findChild<QDateEdit *>(QStringLiteral("chkDateTo"))->setDate(QDate(2024, 5, 3));
+        screen.findChild<QComboBox *>(QStringLiteral("cmbState"))->setCurrentIndex(state);
+        screen.button(QStringLiteral("btnQuery"))->click();
+        QCOMPARE(screen.model()->rowCount(), rows);
+        QCOMPARE(screen.statusLabel()->text(), QStringLiteral("合计：%1").arg(rows));
+        screen.clearFilters();
+        screen.runQuery();
+        QCOMPARE(screen.model()->rowCount(), scope == QLatin1String("DepartID <> 0") ? 5 : 2);
+    }
+
+    void exportNeedsTheRight_data()
+    {
+        QTest::addColumn<bool>("canExport");
+        QTest::newRow("with") << true;
+        QTest::newRow("without") << false;
+    }
+
+    void exportNeedsTheRight()
+    {
+        QFETCH(bool, canExport);
+        DM_data->CanExport = canExport;
+        TestListScreenImpl screen;
+        screen.show();
+        QCOMPARE(screen.button(QStringLiteral("btnExport"))->isEnabled(), canExport);
+        QVERIFY(screen.button(QStringLiteral("btnQuery"))->isEnabled());
+    }
+
+    void databaseErrorKeepsScreenOpen()
+    {
+        TestListScreenImpl screen;
+        screen.show();
+        Sql::exec(m_db, QStringLiteral("DROP TABLE t_list"));
+        MessageRecorder rec;
+        screen.runQuery();
+        QVERIFY(screen.isVisible());
+        QCOMPARE(rec.shown.size(), 1);
+        QCOMPARE(rec.shown[0].caption, QStringLiteral("错误"));
+        QVERIFY(rec.shown[0].text.contains(QStringLiteral("t_list")));
+        QCOMPARE(screen.statusLabel()->text(), QStringLiteral("合计：0"));
+    }
+
+    void enterOrDoubleClickOpensTheRow()
+    {
+        TestListScreenImpl screen;
+        screen.show();
+        screen.grid()->goToRow(3);
+        QTest::keyClick(screen.grid(), Qt::Key_Return);
+        QCOMPARE(screen.activated, 3);
+    }
+};
+
+QTEST_MAIN(TestListScreen)
+#include "tst_listscreen.moc"
