@@ -1,5 +1,6 @@
 #include "staff/DepartmentForms.h"
 #include "app/Combos.h"
+#include "app/CommonServices.h"
 #include "app/CoreServices.h"
 #include "app/DataModule.h"
 #include "app/Messages.h"
@@ -20,7 +21,6 @@
 namespace {
 const QString kTreeModule = QStringLiteral("部门管理");
 
-Database db() { return DM_data->ADOConnection1; }
 }
 
 TFrmDepartmentSX::TFrmDepartmentSX(EditMode mode, int id, QWidget *parent) : TRecordEditor(parent), m_id(id)
@@ -77,7 +77,7 @@ TFrmDepartmentSX::TFrmDepartmentSX(EditMode mode, int id, QWidget *parent) : TRe
     if (DepartFlag->count() > 0) DepartFlag->setCurrentIndex(0);
     if (mode != EditMode::New) {
         try {
-            if (const auto d = DepartmentService::load(db(), id)) {
+            if (const auto d = DepartmentService::load(appDatabase(), id)) {
                 DepartCode->setText(d->DepartCode);
                 DepartName->setText(d->DepartName);
                 PersonFZR->setText(d->PersonFZR);
@@ -106,9 +106,9 @@ bool TFrmDepartmentSX::btnOKClick()
     }
     try {
         if (mode() == EditMode::New) {
-            m_savedId = DepartmentService::create(db(), m_id, d);
+            m_savedId = DepartmentService::create(appDatabase(), m_id, d);
         } else {
-            DepartmentService::update(db(), m_id, d);
+            DepartmentService::update(appDatabase(), m_id, d);
             m_savedId = m_id;
         }
     } catch (const RuleError &e) {
@@ -158,7 +158,7 @@ TFrmDepartment::TFrmDepartment(QWidget *parent) : TLoggedDialog(parent)
 void TFrmDepartment::refreshTree(qint64 select)
 {
     try {
-        tvDepart->setRows(TreePaths::rows(db(), TreeTables::Department));
+        tvDepart->setRows(TreePaths::rows(appDatabase(), TreeTables::Department));
         tvDepart->expandAll();
         if (select > 0) tvDepart->selectId(select);
     } catch (const DbError &e) {
@@ -194,13 +194,13 @@ void TFrmDepartment::deleteSelected()
     if (id <= 0) return;
     const QString name = tvDepart->selectedCaption();
     try {
-        const QString refusal = DepartmentService::deleteRefusal(db(), int(id));
+        const QString refusal = DepartmentService::deleteRefusal(appDatabase(), int(id));
         if (!refusal.isEmpty()) {
             ShowInfo(refusal, this);
             return;
         }
         if (!AskConfirm(QStringLiteral("确定要删除部门[") + name + QStringLiteral("]吗?"), this)) return;
-        DepartmentService::remove(db(), int(id));
+        DepartmentService::remove(appDatabase(), int(id));
     } catch (const RuleError &e) {
         ShowInfo(e.message(), this);
         return;

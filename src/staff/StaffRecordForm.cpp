@@ -28,16 +28,8 @@ using namespace StaffService;
 
 namespace {
 
-Database db() { return DM_data->ADOConnection1; }
-
-QDate serverToday()
-{
-    try {
-        return db().serverNow().date();
-    } catch (const DbError &) {
-        return QDate::currentDate();
-    }
-}
+// The server's date: documents and birthdays count by the server's clock.
+QDate serverToday() { return GetServerDateTime().date(); }
 
 std::optional<Money> moneyOf(const QLineEdit *e)
 {
@@ -262,7 +254,7 @@ void TFrmPensonInfo::buildScopeList()
 {
     lstScope->clear();
     try {
-        auto all = DepartmentService::loadAll(db());
+        auto all = DepartmentService::loadAll(appDatabase());
         std::sort(all.begin(), all.end(), [](const auto &a, const auto &b) {
             return QString::localeAwareCompare(a.DepartName, b.DepartName) < 0;
         });
@@ -317,7 +309,7 @@ bool TFrmPensonInfo::loadPerson(const QString &code)
 {
     std::optional<StaffRecord> r;
     try {
-        r = StaffService::load(db(), code);
+        r = StaffService::load(appDatabase(), code);
     } catch (const DbError &e) {
         ReportError(e, QStringLiteral("UntPensonInfo"), QStringLiteral("LoadPerson"), QStringLiteral("读取人员信息"));
         return false;
@@ -436,7 +428,7 @@ bool TFrmPensonInfo::saveRecord()
     }
     SaveResult result;
     try {
-        result = StaffService::save(db(), r, Mode(int(mode())), m_originalCode, DM_data->UserId);
+        result = StaffService::save(appDatabase(), r, Mode(int(mode())), m_originalCode, DM_data->UserId);
     } catch (const RuleError &e) {
         ShowInfo(e.message(), this);
         if (e.message().startsWith(QStringLiteral("人员编号"))) C_code->setFocus();

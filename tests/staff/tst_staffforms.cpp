@@ -1,4 +1,5 @@
 #include "TestDb.h"
+#include "../ui/MessageRecorder.h"
 
 #include "admin/OperPowerForm.h"
 #include "admin/OperPowerService.h"
@@ -25,21 +26,6 @@
 #include <QtTest>
 
 namespace {
-
-// The message boxes a test causes; questions are answered 是.
-struct MessageRecorder {
-    QStringList shown;
-    MessageRecorder()
-    {
-        Messages::setHandler([this](const Messages::Shown &s) {
-            shown << s.text;
-            return true;
-        });
-    }
-    ~MessageRecorder() { Messages::setHandler([](const Messages::Shown &) { return true; }); }
-    QStringList texts() const { return shown; }
-    bool saw(const QString &text) const { return shown.contains(text); }
-};
 
 int count(const Database &db, const QString &sql, const QVariantList &binds = {})
 {
