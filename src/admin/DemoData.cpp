@@ -28,6 +28,8 @@ void addStaff(const Database &db, const QString &code, const QString &name, qint
               {code, name, store, QStringLiteral("男"), QStringLiteral("1380000%1").arg(code.right(4)), userClass,
                QDate(1990, 1, 3), QDate(2024, 3, 1)});
     if (passwordHash.isEmpty()) return;
+    // Bit 1 of FlagInt: the staff window shows the person as a system operator.
+    Sql::exec(db, QStringLiteral("UPDATE DepartPeson SET FlagInt = 1 WHERE C_code = ?"), {code});
     Sql::exec(db, QStringLiteral("INSERT INTO Z_sys_user (C_userid, C_username, pwd, C_deptid) VALUES (?, ?, ?, 1)"),
               {code, name, passwordHash});
     Sql::exec(db, QStringLiteral("INSERT INTO DataGuanxia (C_code, DepartID, Typeflag) VALUES (?, ?, 0)"), {code, store});

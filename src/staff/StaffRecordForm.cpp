@@ -208,6 +208,7 @@ TFrmPensonInfo::TFrmPensonInfo(EditMode mode, int departId, const QString &code,
     put(QStringLiteral("备    注"), C_sremark, 4);
 
     auto *roles = new QGroupBox(QStringLiteral("人员属性"), this);
+    roles->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     auto *rl = new QHBoxLayout(roles);
     for (QCheckBox *c : {chkDriver, chkSales, chkFinance, chkInfo, chkOther}) rl->addWidget(c);
     rl->addStretch();

@@ -218,6 +218,10 @@ std::optional<StaffRecord> load(const Database &db, const QString &code)
     r.Jiashiticheng = optMoney(next());
     r.DayMoney = optMoney(next());
     r.scope = loadScope(db, r.C_code);
+    // A person who has an operator account is an operator even when the flag
+    // was never set (records made outside this window): the box shows it, so
+    // saving the record does not delete the account unnoticed.
+    if (!r.isOperator() && operatorExists(db, r.C_code)) r.setOperator(true);
     return r;
 }
 

@@ -388,10 +388,13 @@ private slots:
         db.close();
     }
 
-    void oldNoDateLoadsEmpty()
+    void loadingShowsEmptyDatesAndExistingAccounts()
     {
         Database db = TestDb::fresh();
         addPerson(db, QStringLiteral("P1"), 1, QDate(1899, 12, 30));
+        // An operator account without the flag still shows as an operator.
+        Sql::exec(db, QStringLiteral("INSERT INTO Z_sys_user (C_userid, C_username, pwd) VALUES ('P1', 'p', '')"));
+        QVERIFY(load(db, QStringLiteral("P1"))->isOperator());
         QVERIFY(!load(db, QStringLiteral("P1"))->DT_birthday.isValid());
         QVERIFY(!load(db, QStringLiteral("nobody")));
         db.close();
