@@ -2,6 +2,8 @@
 #include "../ui/MessageRecorder.h"
 
 #include "app/DataModule.h"
+#include "app/FrmMain.h"
+#include "app/ScreenRegistry.h"
 #include "db/Sql.h"
 #include "staff/StaffListScreens.h"
 #include "ui/DataGrid.h"
@@ -13,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QtTest>
 
 namespace {
@@ -135,6 +138,22 @@ private slots:
         w.runQuery();
         QCOMPARE(w.model()->rowCount(), 1);
         QCOMPARE(w.model()->value(0, QStringLiteral("I_signed")).toString(), QStringLiteral("离岗"));
+        db.close();
+    }
+
+    void mainWindowOpensTheStaffTabs()
+    {
+        Database db = openShop();
+        registerAllScreens();
+        TFrmMain w;
+        w.show();
+        QVERIFY(w.OpenFormInTab(QStringLiteral("TFrmperson")));
+        QVERIFY(w.OpenFormInTab(QStringLiteral("TFrmTelS")));
+        auto *staff = qobject_cast<TFrmperson *>(w.openScreenWidget(QStringLiteral("TFrmperson")));
+        QVERIFY(staff);
+        QCOMPARE(staff->model()->rowCount(), 3);
+        QVERIFY(ScreenRegistry::instance().has(QStringLiteral("TFrmDepartment")));
+        QVERIFY(ScreenRegistry::instance().has(QStringLiteral("TfrmOperPower")));
         db.close();
     }
 };
