@@ -5,6 +5,7 @@
 #include "db/Sql.h"
 #include "db/TransactionGuard.h"
 #include "settings/SettingsDemo.h"
+#include "staff/StaffDemo.h"
 
 #include <QDate>
 
@@ -14,7 +15,7 @@ qint64 addStore(const Database &db, const QString &code, const QString &name, co
 {
     const qint64 id = Sql::insertId(db,
         QStringLiteral("INSERT INTO Department (DepartCode, DepartName, PersonFZR, Telephone, DepartFlag) VALUES (?, ?, ?, ?, ?)"),
-        {code, name, head, tel, 1}, QStringLiteral("DepartID"));
+        {code, name, head, tel, 0}, QStringLiteral("DepartID"));
     Sql::exec(db, QStringLiteral("UPDATE Department SET Paths = ? WHERE DepartID = ?"),
               {QStringLiteral(",%1,").arg(id), id});
     return id;
@@ -28,6 +29,8 @@ void addStaff(const Database &db, const QString &code, const QString &name, qint
               {code, name, store, QStringLiteral("男"), QStringLiteral("1380000%1").arg(code.right(4)), userClass,
                QDate(1990, 1, 3), QDate(2024, 3, 1)});
     if (passwordHash.isEmpty()) return;
+    // Bit 1 of FlagInt: the staff window shows the person as a system operator.
+    Sql::exec(db, QStringLiteral("UPDATE DepartPeson SET FlagInt = 1 WHERE C_code = ?"), {code});
     Sql::exec(db, QStringLiteral("INSERT INTO Z_sys_user (C_userid, C_username, pwd, C_deptid) VALUES (?, ?, ?, 1)"),
               {code, name, passwordHash});
     Sql::exec(db, QStringLiteral("INSERT INTO DataGuanxia (C_code, DepartID, Typeflag) VALUES (?, ?, 0)"), {code, store});
@@ -63,6 +66,7 @@ void DemoData::fill(const Database &db)
              {200100, 200800, 201800, 201900, 201200, 201300, 204000, 201000, 300100, 300200, 400100, 500600, 700100,
               104020, 104030, 104040, 104070});
     addStaff(db, QStringLiteral("0003"), QStringLiteral("陈师傅"), north, 8, QString(), {});
+    fillStaffDemo(db);
 
     struct Vehicle { const char *plate; const char *name; int type; const char *colour; qint64 store; const char *deposit; const char *day; };
     const Vehicle vehicles[] = {

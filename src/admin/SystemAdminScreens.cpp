@@ -1,10 +1,13 @@
 #include "admin/SystemAdminScreens.h"
+#include "admin/OperPowerForm.h"
 #include "admin/TerminalScreens.h"
 #include "app/ScreenRegistry.h"
 
 void registerSystemAdminScreens()
 {
     auto &r = ScreenRegistry::instance();
+    r.add({QStringLiteral("TfrmOperPower"), QStringLiteral("操作员权限设置"), 101030, ScreenKind::Modal,
+           [](QWidget *p) -> QWidget * { return new TfrmOperPower(p); }});
     r.add({QStringLiteral("TFrmZhongduan"), QStringLiteral("在线终端"), 101050, ScreenKind::Modal,
            [](QWidget *p) -> QWidget * { return new TFrmZhongduan(p); }});
     r.add({QStringLiteral("TFrmZhongduanQx"), QStringLiteral("可用终端"), 101060, ScreenKind::Modal,

@@ -2,6 +2,7 @@
 #include "admin/SystemAdminScreens.h"
 #include "app/ShellDialogs.h"
 #include "settings/SettingsScreens.h"
+#include "staff/StaffScreens.h"
 
 void registerAdminScreens();
 
@@ -16,4 +17,5 @@ void registerAllScreens()
     registerAdminScreens();
     registerSettingsScreens();
     registerSystemAdminScreens();
+    registerStaffScreens();
 }

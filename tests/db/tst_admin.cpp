@@ -13,8 +13,13 @@ private slots:
     {
         Database db = TestDb::fresh();
         DemoData::fill(db);
-        QCOMPARE(Sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM Department")).toInt(), 2);
-        QCOMPARE(Sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM Z_sys_user")).toInt(), 3);
+        // Two stores, a head office and its finance room.
+        QCOMPARE(Sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM Department")).toInt(), 4);
+        QCOMPARE(Sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM Department WHERE DepartCode = 'ZB01' AND Paths LIKE ',%,%,'")).toInt(), 1);
+        QCOMPARE(Sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM Z_sys_user")).toInt(), 4);
+        // The finance operator sees both stores and holds the accounts menu.
+        QCOMPARE(Sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM DataGuanxia WHERE C_code = '0004' AND Typeflag = 0")).toInt(), 2);
+        QCOMPARE(Sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM UserPower WHERE UserId = '0004' AND PowerId IN (500000, 500100, 104000, 104020)")).toInt(), 4);
         QVERIFY(Sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM CarListInfo")).toInt() >= 4);
         QVERIFY(Sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM CustomInfo")).toInt() >= 3);
         // Rights are stored with their parents.

@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the department, staff and directory screens.
+void registerStaffScreens();
