@@ -36,10 +36,7 @@ TFrm_login::TFrm_login(const Database &db, QWidget *parent) : QDialog(parent), m
     m_id->setMinimumWidth(220);
     m_id->lineEdit()->setMaxLength(40);
     form->addRow(QStringLiteral("操作员："), m_id);
-    m_pwd = new QLineEdit(this);
-    m_pwd->setObjectName(QStringLiteral("pwd"));
-    m_pwd->setEchoMode(QLineEdit::Password);
-    m_pwd->setMaxLength(LoginService::PasswordMaxLength);
+    m_pwd = passwordEdit(this, QStringLiteral("pwd"));
     m_pwd->setText(Startup::defaultOperatorPassword());
     form->addRow(QStringLiteral("密　码："), m_pwd);
     v->addLayout(form);

@@ -31,17 +31,19 @@ QPushButton *button(QWidget *parent, const QString &text, const QString &name, Q
     return b;
 }
 
+bool isAdminSession() { return DM_data->UserId == QLatin1String("ADMIN"); }
+} // namespace
+
 QLineEdit *passwordEdit(QWidget *parent, const QString &name)
 {
     auto *e = new QLineEdit(parent);
     e->setObjectName(name);
     e->setEchoMode(QLineEdit::Password);
+    // Passwords show as "*", as the shop's staff know them.
+    e->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
     e->setMaxLength(LoginService::PasswordMaxLength);
     return e;
 }
-
-bool isAdminSession() { return DM_data->UserId == QLatin1String("ADMIN"); }
-} // namespace
 
 QLabel *makeTitleLabel(QWidget *parent, const QString &text, int grow)
 {

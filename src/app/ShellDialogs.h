@@ -60,6 +60,8 @@ public:
 
 // A bold caption label, the font grown by the given points.
 QLabel *makeTitleLabel(QWidget *parent, const QString &text, int grow);
+// A masked password box of the login and change-password screens.
+QLineEdit *passwordEdit(QWidget *parent, const QString &name);
 
 // Adds the screens above to the ScreenRegistry.
 void registerShellScreens();

@@ -119,6 +119,7 @@ private slots:
         QCOMPARE(dlg.focusWidget(), pwd);
         QCOMPARE(dlg.windowTitle(), QStringLiteral("登陆系统"));
         QVERIFY(!pwd->text().isEmpty());   // the default password, filled in
+        QCOMPARE(pwd->displayText(), QString(pwd->text().size(), QLatin1Char('*')));   // masked with "*"
         pwd->setText(QString::fromLatin1(TestDb::adminPassword));
         dlg.findChild<QPushButton *>(QStringLiteral("RzBitBtn1"))->click();
         QCOMPARE(dlg.result(), int(QDialog::Accepted));
