@@ -146,6 +146,7 @@ private slots:
         QVERIFY(all.contains(QStringLiteral("终端表")));
         QVERIFY(all.contains(QStringLiteral("甲 &lt;A&amp;B&gt;")));
         QVERIFY(!all.contains(QStringLiteral("内部")));
+        QVERIFY(sheet.contains(QRegularExpression(QStringLiteral("<c r=\"A3\"[^>]*><is><t>名称</t>"))));   // the header's order
         QVERIFY(!sheet.contains(QStringLiteral("r=\"D3\"")));     // three columns
         QVERIFY(sheet.contains(QStringLiteral("r=\"C5\"")));      // the second row's count
         QVERIFY(!sheet.contains(QStringLiteral("r=\"C4\"")));     // an empty cell stays empty
