@@ -9,6 +9,7 @@
 #include "settings/InputError.h"
 #include "ui/EnterNavigation.h"
 #include "ui/FormStyle.h"
+#include "ui/GridExport.h"
 #include "ui/SimpleGrid.h"
 
 #include <QApplication>
@@ -17,6 +18,7 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressDialog>
@@ -133,8 +135,13 @@ void TFrmZhongduan::exportList()
                                                       QDir(AppPaths::homeDir()).filePath(windowTitle() + QStringLiteral("表.xlsx")),
                                                       QStringLiteral("*.xlsx"));
     if (file.isEmpty()) return;
-    if (!m_grid->exportXlsx(file, windowTitle() + QStringLiteral("表"))) ShowInfo(QStringLiteral("Excel 文件保存失败!"), this);
-    else ShowInfo(QStringLiteral("Excel 文件保存成功"), this);
+    ExportOptions options;
+    options.fileName = file;
+    options.openAfterwards = false;
+    // A failure has been told by the export itself.
+    if (!ExportModelToExcel(m_grid->model(), m_grid->horizontalHeader(), windowTitle() + QStringLiteral("表"), QString(), options, this)
+             .isEmpty())
+        ShowInfo(QStringLiteral("Excel 文件保存成功"), this);
 }
 
 // ---------------------------------------------------------------- 可用终端

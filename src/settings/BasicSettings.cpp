@@ -2,6 +2,7 @@
 #include "app/AppPaths.h"
 #include "app/DataModule.h"
 #include "app/IniFile.h"
+#include "db/DbError.h"
 #include "db/Sql.h"
 #include "db/TransactionGuard.h"
 #include "ui/SettingsRecordForm.h"
@@ -32,7 +33,8 @@ void save(const Database &db, const QMap<int, int> &changed)
 {
     TransactionGuard tx(db);
     for (auto it = changed.cbegin(); it != changed.cend(); ++it)
-        Sql::exec(db, QStringLiteral("UPDATE Sysbase SET ValueInt = ? WHERE SysID = ?"), {it.value(), it.key()});
+        if (Sql::execCount(db, QStringLiteral("UPDATE Sysbase SET ValueInt = ? WHERE SysID = ?"), {it.value(), it.key()}) != 1)
+            throw RuleError(QStringLiteral("序号为 %1 的参数已不存在，保存失败!").arg(it.key()));
     tx.commit();
 }
 

@@ -12,26 +12,15 @@
 #include "ui/PathTree.h"
 
 #include <QCloseEvent>
+#include <limits>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSplitter>
 
 namespace {
 
 Database db() { return DM_data->ADOConnection1; }
-
-// Puts a tree to the left of the list screen's grid.
-void placeTreeBesideGrid(TListScreen *screen, TPathTree *tree)
-{
-    auto *split = new QSplitter(Qt::Horizontal, screen);
-    screen->layout()->replaceWidget(screen->grid(), split);
-    split->addWidget(tree);
-    split->addWidget(screen->grid());
-    split->setStretchFactor(1, 1);
-    split->setSizes({180, 600});
-}
 
 bool mayChangeBase(QWidget *parent)
 {
@@ -74,7 +63,7 @@ TFrm_BJSZ::TFrm_BJSZ(QWidget *parent) : TListScreen(parent)
     addToolbarStretch();
     m_tree = new TPathTree(this);
     m_tree->setObjectName(QStringLiteral("TreeView1"));
-    placeTreeBesideGrid(this, m_tree);
+    setSidePanel(m_tree);
     QVector<TreeRow> rows;
     try {
         for (const auto &c : Dictionary::categories(db())) rows.push_back({c.itemId, 0, c.name, c.itemId});
@@ -167,52 +156,6 @@ void TFrm_BJSZ::deleteValue()
 
 // ---------------------------------------------------------------- 配置值
 
-ParameterEdits::ParameterEdits(PagedQueryModel *source, int valueColumn, QObject *parent)
-    : QIdentityProxyModel(parent), m_source(source), m_valueColumn(valueColumn)
-{
-    setSourceModel(source);
-}
-
-void ParameterEdits::clearPending()
-{
-    beginResetModel();
-    m_pending.clear();
-    endResetModel();
-}
-
-Qt::ItemFlags ParameterEdits::flags(const QModelIndex &index) const
-{
-    Qt::ItemFlags f = QIdentityProxyModel::flags(index);
-    if (index.column() == m_valueColumn) f |= Qt::ItemIsEditable;
-    return f;
-}
-
-QVariant ParameterEdits::data(const QModelIndex &index, int role) const
-{
-    if (index.column() == m_valueColumn) {
-        if (role == Qt::BackgroundRole) return QColor(0xE6, 0xFF, 0xFF);
-        if (role == Qt::TextAlignmentRole) return int(Qt::AlignCenter);
-        if (role == Qt::DisplayRole || role == Qt::EditRole) {
-            const int id = m_source->value(index.row(), QStringLiteral("SysID")).toInt();
-            if (m_pending.contains(id)) return role == Qt::DisplayRole ? QVariant(QString::number(m_pending.value(id))) : QVariant(m_pending.value(id));
-        }
-    }
-    return QIdentityProxyModel::data(index, role);
-}
-
-bool ParameterEdits::setData(const QModelIndex &index, const QVariant &value, int role)
-{
-    if (index.column() != m_valueColumn || role != Qt::EditRole) return false;
-    bool ok = false;
-    const int v = value.toString().trimmed().toInt(&ok);
-    if (!ok) return false;
-    const int id = m_source->value(index.row(), QStringLiteral("SysID")).toInt();
-    if (m_source->value(index.row(), QStringLiteral("ValueInt")).toInt() == v) m_pending.remove(id);
-    else m_pending.insert(id, v);
-    emit dataChanged(index, index);
-    return true;
-}
-
 TFrm_CONSet::TFrm_CONSet(QWidget *parent) : TListScreen(parent)
 {
     setObjectName(QStringLiteral("TFrm_CONSet"));
@@ -221,10 +164,14 @@ TFrm_CONSet::TFrm_CONSet(QWidget *parent) : TListScreen(parent)
     setGridSection(QStringLiteral("DBGrid1_CONSet"));
     setExportTitle(QStringLiteral("参数配置值表"));
     // The closing line names the module differently from the opening one.
-    setLogOpenClose(false);
+    setCloseLogName(QStringLiteral("系统参数配置值"));
+    GridColumn value{QStringLiteral("ValueInt"), QStringLiteral("配置值"), 70, ColumnKind::Int};
+    value.editable = true;
+    value.background = QColor(0xE6, 0xFF, 0xFF);
+    value.alignment = Qt::AlignCenter;
     setColumns({{QStringLiteral("SysID"), QStringLiteral("序号"), 50, ColumnKind::Int},
                 {QStringLiteral("Name"), QStringLiteral("名称"), 200},
-                {QStringLiteral("ValueInt"), QStringLiteral("配置值"), 70, ColumnKind::Int},
+                value,
                 {QStringLiteral("Note"), QStringLiteral("备注"), 500}});
     setBaseQuery(QStringLiteral("SELECT SysID, Name, ValueInt, Note FROM Sysbase"), QStringLiteral("Name IS NOT NULL"));
     setKey(QStringLiteral("SysID"), {{QStringLiteral("SysID"), Qt::AscendingOrder}});
@@ -242,10 +189,6 @@ TFrm_CONSet::TFrm_CONSet(QWidget *parent) : TListScreen(parent)
     }
     addToolbarStretch();
     connect(m_filter, &QLineEdit::textChanged, this, &TFrm_CONSet::applyFilter);
-    m_edits = new ParameterEdits(model(), 2, this);
-    grid()->setModel(m_edits);
-    grid()->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
-    write_sys_log(DM_data->UserId, QStringLiteral("参数配置值"), QStringLiteral("进入参数配置值"));
 }
 
 void TFrm_CONSet::buildConditions(FilterBuilder &f) const
@@ -258,24 +201,30 @@ void TFrm_CONSet::applyFilter() { runQuery(); }
 
 bool TFrm_CONSet::save()
 {
-    if (m_edits->pending().isEmpty()) return true;
+    grid()->commitEdit();
+    QMap<int, int> changed;
+    for (const PendingEdit &e : model()->pendingEdits()) {
+        const qlonglong v = e.value.toLongLong();
+        if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) {
+            ShowInfo(QStringLiteral("配置值超出范围：") + QString::number(v), this);
+            return false;
+        }
+        changed.insert(e.key.toInt(), int(v));
+    }
+    if (changed.isEmpty()) return true;
     try {
-        Parameters::save(db(), m_edits->pending());
+        Parameters::save(db(), changed);
+    } catch (const RuleError &e) {
+        ShowInfo(e.message(), this);
+        return false;
     } catch (const DbError &e) {
         handleDbError(e, QStringLiteral("btnSaveClick"));
         return false;
     }
-    m_edits->clearPending();
+    model()->clearPendingEdits();
     refreshQuery();
     ShowInfo(QStringLiteral("保存成功！配置值在下次登录后生效。"), this);
     return true;
-}
-
-void TFrm_CONSet::closeEvent(QCloseEvent *event)
-{
-    if (!m_closeLogged) write_sys_log(DM_data->UserId, QStringLiteral("系统参数配置值"), QStringLiteral("退出系统参数配置值"));
-    m_closeLogged = true;
-    TListScreen::closeEvent(event);
 }
 
 // ---------------------------------------------------------------- 现金银行
@@ -301,7 +250,7 @@ TFrmCanshuInit::TFrmCanshuInit(QWidget *parent) : TListScreen(parent)
     addToolbarStretch();
     m_tree = new TPathTree(this);
     m_tree->setObjectName(QStringLiteral("TreeView1"));
-    placeTreeBesideGrid(this, m_tree);
+    setSidePanel(m_tree);
     try {
         m_tree->setRows(CashBank::categories(db()));
     } catch (const DbError &e) {

@@ -1,8 +1,6 @@
 #pragma once
 #include "ui/ListScreen.h"
 
-#include <QIdentityProxyModel>
-#include <QMap>
 #include <QMessageBox>
 
 class QLineEdit;
@@ -29,42 +27,23 @@ private:
     TPathTree *m_tree;
 };
 
-// The parameter grid: the value column is edited in place and the changes
-// wait for "保存" (kept by parameter number, so a new filter loses none).
-class ParameterEdits : public QIdentityProxyModel {
-    Q_OBJECT
-public:
-    ParameterEdits(PagedQueryModel *source, int valueColumn, QObject *parent = nullptr);
-    const QMap<int, int> &pending() const { return m_pending; }
-    void clearPending();
-    Qt::ItemFlags flags(const QModelIndex &index) const override;
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
-
-private:
-    PagedQueryModel *m_source;
-    int m_valueColumn;
-    QMap<int, int> m_pending;   // SysID → new value
-};
-
-// "配置值": the system parameters.
+// "配置值": the system parameters; only the value column is edited in the
+// grid, and the edits wait (by parameter number, through refreshes and
+// filters) for "保存".
 class TFrm_CONSet : public TListScreen {
     Q_OBJECT
 public:
     explicit TFrm_CONSet(QWidget *parent = nullptr);
     QLineEdit *filterEdit() const { return m_filter; }
-    ParameterEdits *edits() const { return m_edits; }
     bool save();
     void applyFilter();
 
 protected:
     void buildConditions(FilterBuilder &f) const override;
-    void closeEvent(QCloseEvent *event) override;
+    bool savePendingEdits() override { return save(); }
 
 private:
-    ParameterEdits *m_edits = nullptr;
     QLineEdit *m_filter;
-    bool m_closeLogged = false;
 };
 
 // "现金银行": account categories on the left, their accounts in the grid.

@@ -26,7 +26,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QSplitter>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -115,16 +114,7 @@ TFrmperson::TFrmperson(QWidget *parent) : TListScreen(parent)
     connect(tvDepart, &TPathTree::currentIdChanged, this, [this](qint64 id) {
         if (id > 0 && !(m_source == Source::Department && m_departId == id)) showDepartment(id);
     });
-    if (auto *vl = qobject_cast<QVBoxLayout *>(layout())) {
-        const int at = vl->indexOf(grid());
-        auto *split = new QSplitter(Qt::Horizontal, this);
-        vl->removeWidget(grid());
-        split->addWidget(tvDepart);
-        split->addWidget(grid());
-        split->setStretchFactor(1, 1);
-        split->setSizes({180, 700});
-        vl->insertWidget(at, split, 1);
-    }
+    setSidePanel(tvDepart);
 
     // The grid's own menu: new, change, move, and the column settings.
     disconnect(grid(), &QWidget::customContextMenuRequested, this, nullptr);

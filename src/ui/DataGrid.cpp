@@ -2,14 +2,62 @@
 #include "ui/GridHelpers.h"
 #include "ui/PagedQueryModel.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
 #include <QWheelEvent>
 #include <algorithm>
 
+namespace {
+
+// The striped painter, and a line edit for the editable columns that takes
+// only what fits the column (digits for numbers, four decimals for money).
+class GridCellDelegate : public DrawStripedGridCell {
+public:
+    using DrawStripedGridCell::DrawStripedGridCell;
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const override
+    {
+        auto *edit = new QLineEdit(parent);
+        edit->setFrame(false);
+        const auto *model = qobject_cast<const PagedQueryModel *>(index.model());
+        if (!model || index.column() >= model->columnCount()) return edit;
+        const GridColumn &col = model->column(index.column());
+        QString pattern;
+        if (col.kind == ColumnKind::Int) pattern = QStringLiteral("-?\\d{0,18}");
+        else if (col.kind == ColumnKind::Money || col.kind == ColumnKind::Float) pattern = QStringLiteral("-?\\d{0,14}(\\.\\d{0,4})?");
+        if (!pattern.isEmpty()) edit->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), edit));
+        const QVariant align = index.data(Qt::TextAlignmentRole);
+        if (align.isValid()) edit->setAlignment(align.value<Qt::Alignment>());
+        return edit;
+    }
+
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        if (auto *edit = qobject_cast<QLineEdit *>(editor)) edit->setText(index.data(Qt::DisplayRole).toString());
+    }
+
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        auto *edit = qobject_cast<QLineEdit *>(editor);
+        if (!edit || edit->text() == index.data(Qt::DisplayRole).toString()) return;
+        // A value the column cannot take keeps the old one.
+        if (!model->setData(index, edit->text(), Qt::EditRole)) QApplication::beep();
+    }
+
+    void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &) const override
+    {
+        editor->setGeometry(option.rect);
+    }
+};
+
+} // namespace
+
 DataGrid::DataGrid(QWidget *parent) : QTableView(parent)
 {
-    setItemDelegate(new DrawStripedGridCell(this));
+    setItemDelegate(new GridCellDelegate(this));
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -35,6 +83,10 @@ void DataGrid::setQueryModel(PagedQueryModel *model)
     setModel(model);
     m_hiddenWidths.clear();
     if (!model) return;
+    bool editable = false;
+    for (int c = 0; c < model->columnCount(); ++c) editable = editable || model->column(c).editable;
+    setEditTriggers(editable ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed
+                             : QAbstractItemView::NoEditTriggers);
     for (int c = 0; c < model->columnCount(); ++c) {
         const GridColumn &col = model->column(c);
         horizontalHeader()->resizeSection(c, col.width);
@@ -179,6 +231,15 @@ void DataGrid::goToRow(int row)
     setCurrentIndex(target);
     selectionModel()->select(target, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     scrollTo(target, QAbstractItemView::PositionAtCenter);
+}
+
+void DataGrid::commitEdit()
+{
+    if (state() != QAbstractItemView::EditingState) return;
+    if (QWidget *editor = indexWidget(currentIndex())) {
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
 }
 
 QList<int> DataGrid::selectedRowNumbers() const

@@ -39,6 +39,8 @@ public:
     int currentRow() const;
     int currentColumn() const;
     void goToRow(int row);
+    // Takes a value still being typed into the model (before a save).
+    void commitEdit();
     // Rows of the selection, ascending.
     QList<int> selectedRowNumbers() const;
 

@@ -1,5 +1,7 @@
 #include "ui/ListScreen.h"
+#include "app/AppPaths.h"
 #include "app/CoreServices.h"
+#include "app/IniFile.h"
 #include "app/DataModule.h"
 #include "app/Messages.h"
 #include "app/Session.h"
@@ -25,6 +27,7 @@
 #include <QMenu>
 #include <QMetaMethod>
 #include <QPushButton>
+#include <QSplitter>
 #include <QVBoxLayout>
 
 namespace {
@@ -98,6 +101,53 @@ TListScreen::~TListScreen()
 {
     // A tab closed by the main window's own close button ends here.
     writeLog(QStringLiteral("退出"));
+    saveSidePanelWidth();
+}
+
+void TListScreen::setSidePanel(QWidget *panel, int defaultWidth)
+{
+    if (!panel || m_splitter) return;
+    auto *vl = static_cast<QVBoxLayout *>(layout());
+    m_splitter = new QSplitter(Qt::Horizontal, this);
+    m_splitter->setObjectName(QStringLiteral("SplitterSide"));
+    m_splitter->setChildrenCollapsible(false);
+    const int at = vl->indexOf(m_grid);
+    vl->removeWidget(m_grid);
+    m_side = panel;
+    m_splitter->addWidget(panel);
+    m_splitter->addWidget(m_grid);
+    m_splitter->setStretchFactor(0, 0);
+    m_splitter->setStretchFactor(1, 1);
+    vl->insertWidget(at, m_splitter, 1);
+    applySidePanelWidth(defaultWidth);
+    connect(m_splitter, &QSplitter::splitterMoved, this, [this] { m_sideChanged = true; });
+}
+
+int TListScreen::sidePanelWidth() const { return m_splitter ? m_splitter->sizes().value(0) : 0; }
+
+void TListScreen::setSidePanelWidth(int width)
+{
+    applySidePanelWidth(width);
+    m_sideChanged = true;
+}
+
+void TListScreen::applySidePanelWidth(int width)
+{
+    if (!m_splitter || width <= 0) return;
+    const QList<int> sizes = m_splitter->sizes();
+    int total = 0;
+    for (int s : sizes) total += s;
+    if (total <= width) total = width + 600;
+    m_splitter->setSizes({width, total - width});
+}
+
+void TListScreen::saveSidePanelWidth()
+{
+    if (!m_splitter || !m_sideChanged || m_section.isEmpty()) return;
+    m_sideChanged = false;
+    IniFile ini(AppPaths::iniPath());
+    ini.setValue(m_section + QStringLiteral("_split"), QStringLiteral("Width"), QString::number(sidePanelWidth()));
+    ini.save();
 }
 
 void TListScreen::setScreenName(const QString &name)
@@ -378,11 +428,23 @@ void TListScreen::writeLog(const QString &verb)
     const bool opening = verb == QStringLiteral("进入");
     if (opening ? m_openLogged : (!m_openLogged || m_closeLogged)) return;
     (opening ? m_openLogged : m_closeLogged) = true;
-    write_sys_log(DM_data->UserId, m_screenName, verb + m_screenName);
+    const QString module = opening || m_closeLogName.isEmpty() ? m_screenName : m_closeLogName;
+    write_sys_log(DM_data->UserId, module, verb + module);
+}
+
+bool TListScreen::settlePendingEdits()
+{
+    m_grid->commitEdit();
+    if (!m_model->hasPendingEdits()) return true;
+    if (AskConfirm(QStringLiteral("数据已修改，是否保存？"), this)) return savePendingEdits();
+    m_model->clearPendingEdits();
+    return true;
 }
 
 void TListScreen::requestClose()
 {
+    if (!settlePendingEdits()) return;
+    saveSidePanelWidth();
     writeLog(QStringLiteral("退出"));
     if (isSignalConnected(QMetaMethod::fromSignal(&TListScreen::closeRequested))) emit closeRequested();
     else close();
@@ -398,6 +460,10 @@ void TListScreen::showEvent(QShowEvent *event)
     if (!m_section.isEmpty()) {
         LoadGridColumns(m_grid, m_section);
         LoadGridColumnOrder(m_grid, m_section + QStringLiteral("_sx"));
+        if (m_splitter) {
+            const int width = IniFile(AppPaths::iniPath()).value(m_section + QStringLiteral("_split"), QStringLiteral("Width")).toInt();
+            if (width > 0) applySidePanelWidth(width);
+        }
     }
     for (FilterWidgets &w : m_filters) {
         QComboBox *target = w.def.kind == FilterKind::Person ? w.combo2 : w.combo;
@@ -417,6 +483,11 @@ void TListScreen::showEvent(QShowEvent *event)
 
 void TListScreen::closeEvent(QCloseEvent *event)
 {
+    if (!settlePendingEdits()) {
+        event->ignore();
+        return;
+    }
+    saveSidePanelWidth();
     writeLog(QStringLiteral("退出"));
     QWidget::closeEvent(event);
 }

@@ -18,6 +18,7 @@ class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QSplitter;
 
 // One condition of a query screen, declared once: its input widgets are
 // placed in the filter panel and "查询" turns it into SQL with bound values.
@@ -78,8 +79,17 @@ public:
     void searchGrid();
     void exportGrid();
     void clearFilters();
-    // "退出": writes the closing line and asks the host to close the tab.
+    // "退出": settles held edits, writes the closing line and asks the host
+    // to close the tab.
     void requestClose();
+
+    // The panel beside the grid (a tree of categories, departments...), in a
+    // splitter; its width is kept in SYS.INI (section gridSection() + "_split").
+    QWidget *sidePanel() const { return m_side; }
+    QSplitter *splitter() const { return m_splitter; }
+    int sidePanelWidth() const;
+    // Sets the width as the operator would by dragging (kept on closing).
+    void setSidePanelWidth(int width);
 
 signals:
     // The main window closes the tab (and frees the screen).
@@ -95,6 +105,10 @@ protected:
     void setDepartScope(const QString &alias) { m_scopeAlias = alias; }
     void setOwnDocsColumn(const QString &column) { m_ownDocsColumn = column; }
     void setLogOpenClose(bool on) { m_logOpenClose = on; }
+    // The closing line names this module instead of the screen name.
+    void setCloseLogName(const QString &name) { m_closeLogName = name; }
+    // Places the panel to the left of the grid (once per screen).
+    void setSidePanel(QWidget *panel, int defaultWidth = 180);
     void setQueryOnShow(bool on) { m_queryOnShow = on; }
     void setExportTitle(const QString &title) { m_exportTitle = title; }
     void addFilter(const FilterDef &def);
@@ -118,6 +132,13 @@ protected:
     virtual void handleDbError(const DbError &e, const QString &handler);
     // Enables the buttons that depend on rights and rows.
     virtual void updateButtons();
+    // Writes the grid's held edits (model()->pendingEdits()) in one
+    // transaction; true when they are saved and cleared. Asked for when the
+    // screen closes with edits the operator wants to keep.
+    virtual bool savePendingEdits() { return true; }
+    // Before closing with held edits: "是" saves them, "否" drops them.
+    // False when saving failed (the screen stays open).
+    bool settlePendingEdits();
 
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -138,6 +159,8 @@ private:
     void applyFilter(const FilterWidgets &w, FilterBuilder &f) const;
     void writeLog(const QString &verb);
     void showGridMenu(const QPoint &pos);
+    void applySidePanelWidth(int width);
+    void saveSidePanelWidth();
 
     QString m_screenName;
     QString m_section;
@@ -148,6 +171,7 @@ private:
     QString m_scopeAlias;
     QString m_ownDocsColumn;
     QString m_exportTitle;
+    QString m_closeLogName;
     bool m_logOpenClose = true;
     bool m_queryOnShow = true;
     bool m_shown = false;
@@ -160,6 +184,9 @@ private:
     QWidget *m_filterPanel;
     QGridLayout *m_filterLayout;
     QLabel *m_status;
+    QSplitter *m_splitter = nullptr;
+    QWidget *m_side = nullptr;
+    bool m_sideChanged = false;
     QVector<FilterWidgets> m_filters;
     QHash<QString, QPointer<QPushButton>> m_buttons;
     QHash<QPushButton *, int> m_buttonRights;

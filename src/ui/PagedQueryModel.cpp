@@ -371,24 +371,31 @@ QVariant PagedQueryModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.column() >= m_columns.size()) return {};
     const GridColumn &col = m_columns[index.column()];
+    const PendingEdit *edit = col.editable ? editAt(index.row(), index.column()) : nullptr;
     switch (role) {
     case Qt::DisplayRole:
-        return index.column() == m_tickColumn ? QVariant() : QVariant(displayText(index.row(), index.column()));
+        if (index.column() == m_tickColumn) return {};
+        return edit ? formatValue(edit->value, col) : displayText(index.row(), index.column());
     case Qt::CheckStateRole:
         if (index.column() != m_tickColumn) return {};
         return isTicked(index.row()) ? Qt::Checked : Qt::Unchecked;
     case Qt::EditRole:
     case Qt::UserRole:
-        return rawValue(index.row(), index.column());
+        return edit ? edit->value : rawValue(index.row(), index.column());
     case Qt::TextAlignmentRole:
+        if (col.alignment) return QVariant::fromValue(col.alignment);
         return QVariant::fromValue(Qt::AlignVCenter | (isNumeric(col.kind) ? Qt::AlignRight : Qt::AlignLeft));
     case Qt::ForegroundRole:
     case Qt::BackgroundRole:
     case Qt::FontRole:
         if (rowStyle) {
             const QSqlRecord rec = record(index.row());
-            if (!rec.isEmpty()) return rowStyle(rec, index.column(), role);
+            if (!rec.isEmpty()) {
+                const QVariant v = rowStyle(rec, index.column(), role);
+                if (v.isValid()) return v;
+            }
         }
+        if (role == Qt::BackgroundRole && col.background.isValid()) return col.background;
         return {};
     default:
         return {};
@@ -411,14 +418,128 @@ Qt::ItemFlags PagedQueryModel::flags(const QModelIndex &index) const
     if (!index.isValid()) return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     if (index.column() == m_tickColumn) f |= Qt::ItemIsUserCheckable;
+    else if (index.column() < m_columns.size() && m_columns[index.column()].editable && !m_keyField.isEmpty())
+        f |= Qt::ItemIsEditable;
     return f;
 }
 
 bool PagedQueryModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
-    if (!index.isValid() || index.column() != m_tickColumn || role != Qt::CheckStateRole) return false;
-    setTicked(index.row(), value.toInt() == Qt::Checked);
+    if (!index.isValid() || index.column() >= m_columns.size()) return false;
+    if (index.column() == m_tickColumn) {
+        if (role != Qt::CheckStateRole) return false;
+        setTicked(index.row(), value.toInt() == Qt::Checked);
+        return true;
+    }
+    const GridColumn &col = m_columns[index.column()];
+    if (role != Qt::EditRole || !col.editable) return false;
+    const QVariant key = keyAt(index.row());
+    if (!key.isValid() || key.isNull()) return false;
+    bool ok = false;
+    const QVariant v = value.typeId() == QMetaType::QString ? parseEdit(value.toString(), col, &ok)
+                                                             : parseEdit(formatValue(value, col), col, &ok);
+    if (!ok) return false;
+    const QVariant stored = rawValue(index.row(), index.column());
+    const QString k = key.toString();
+    auto &row = m_edits[k];
+    if (sameValue(v, stored, col)) {
+        row.remove(col.field);
+    } else {
+        auto it = row.find(col.field);
+        if (it == row.end()) row.insert(col.field, PendingEdit{key, col.field, v, stored});
+        else it->value = v;
+    }
+    if (row.isEmpty()) {
+        m_edits.remove(k);
+        m_editOrder.removeOne(k);
+    } else if (!m_editOrder.contains(k)) {
+        m_editOrder.append(k);
+    }
+    emit dataChanged(index, index);
+    emit pendingEditsChanged();
     return true;
+}
+
+QVariant PagedQueryModel::parseEdit(const QString &raw, const GridColumn &col, bool *ok)
+{
+    const QString text = raw.trimmed();
+    *ok = true;
+    switch (col.kind) {
+    case ColumnKind::Text:
+        return raw;
+    case ColumnKind::Int: {
+        const qlonglong n = text.toLongLong(ok);
+        return *ok ? QVariant(n) : QVariant();
+    }
+    case ColumnKind::Float:
+    case ColumnKind::Money: {
+        const Money m = Money::parse(text, ok);
+        return *ok && !text.isEmpty() ? QVariant::fromValue(m) : (*ok = false, QVariant());
+    }
+    case ColumnKind::Date:
+    case ColumnKind::DateTime: {
+        // A cleared date is an empty date.
+        if (text.isEmpty()) return QVariant(col.kind == ColumnKind::Date ? QMetaType(QMetaType::QDate) : QMetaType(QMetaType::QDateTime));
+        qint64 span = 0;
+        const QDateTime dt = parseTypedTime(text, &span);
+        *ok = dt.isValid();
+        if (!*ok) return {};
+        return col.kind == ColumnKind::Date ? QVariant(dt.date()) : QVariant(dt);
+    }
+    }
+    *ok = false;
+    return {};
+}
+
+bool PagedQueryModel::sameValue(const QVariant &a, const QVariant &b, const GridColumn &col)
+{
+    if (a.isNull() || b.isNull()) return a.isNull() && b.isNull();
+    switch (col.kind) {
+    case ColumnKind::Text:
+        return a.toString() == b.toString();
+    case ColumnKind::Int:
+        return a.toLongLong() == b.toLongLong();
+    case ColumnKind::Float:
+    case ColumnKind::Money:
+        return Money::fromVariant(a) == Money::fromVariant(b);
+    case ColumnKind::Date:
+        return Sql::toDateTime(a).date() == Sql::toDateTime(b).date();
+    case ColumnKind::DateTime:
+        return Sql::toDateTime(a) == Sql::toDateTime(b);
+    }
+    return false;
+}
+
+const PendingEdit *PagedQueryModel::editAt(int row, int column) const
+{
+    if (m_edits.isEmpty() || column < 0 || column >= m_columns.size()) return nullptr;
+    const auto it = m_edits.constFind(keyAt(row).toString());
+    if (it == m_edits.constEnd()) return nullptr;
+    const auto e = it->constFind(m_columns[column].field);
+    return e == it->constEnd() ? nullptr : &e.value();
+}
+
+bool PagedQueryModel::isEdited(int row, int column) const { return editAt(row, column) != nullptr; }
+
+QVector<PendingEdit> PagedQueryModel::pendingEdits() const
+{
+    QVector<PendingEdit> out;
+    for (const QString &k : m_editOrder) {
+        const auto &row = m_edits.value(k);
+        // Columns in their declared order.
+        for (const GridColumn &c : m_columns)
+            if (const auto it = row.constFind(c.field); it != row.constEnd()) out.append(it.value());
+    }
+    return out;
+}
+
+void PagedQueryModel::clearPendingEdits()
+{
+    if (m_editOrder.isEmpty()) return;
+    m_edits.clear();
+    m_editOrder.clear();
+    if (m_rows > 0 && !m_columns.isEmpty()) emit dataChanged(index(0, 0), index(m_rows - 1, int(m_columns.size()) - 1));
+    emit pendingEditsChanged();
 }
 
 void PagedQueryModel::setTickColumn(const QString &field) { m_tickColumn = columnOfField(field); }

@@ -2,6 +2,7 @@
 #include "db/Database.h"
 
 #include <QAbstractTableModel>
+#include <QColor>
 #include <QHash>
 #include <QSqlRecord>
 #include <QVector>
@@ -19,6 +20,17 @@ struct GridColumn {
     bool visible = true;    // shown by default
     bool offered = true;    // listed in the column dialog; a column not offered is hidden when the dialog saves
     QString format = {};    // display mask, set by SetFieldDisplayFormats ("#0.00", "yyyy-MM-dd", ...)
+    bool editable = false;  // edited in the grid; the edits wait in the model until the screen saves them
+    QColor background = {}; // cells drawn on this colour (an edited value column); invalid: the grid's stripes
+    Qt::Alignment alignment = {};   // empty: numbers right, the rest left
+};
+
+// A value typed into an editable column and not saved yet.
+struct PendingEdit {
+    QVariant key;           // the row's key value
+    QString field;          // the edited column
+    QVariant value;         // the new value, typed for the column's kind
+    QVariant original;      // the stored value when the edit was made
 };
 
 // One term of an ORDER BY: a result column and its direction.
@@ -106,6 +118,19 @@ public:
     // Keys of the ticked rows in grid order. Throws DbError.
     QVariantList tickedKeys() const;
 
+    // ---- held edits (columns declared editable): kept by row key and
+    // column, so they survive a refresh, a new filter or a sort; they are
+    // written only by the screen (pendingEdits() inside one transaction)
+    // and dropped by clearPendingEdits(). An edit back to the stored value
+    // is no edit. A value that does not fit the column's kind is refused.
+    bool hasPendingEdits() const { return !m_editOrder.isEmpty(); }
+    // In the order the rows were first edited.
+    QVector<PendingEdit> pendingEdits() const;
+    void clearPendingEdits();
+    bool isEdited(int row, int column) const;
+    // The typed text as a value of the column's kind; false when it does not fit.
+    static QVariant parseEdit(const QString &text, const GridColumn &col, bool *ok);
+
     // ---- work over the whole result
     // Streams every row in the current order; fn returns false to stop.
     // Returns false when stopped early. Throws DbError.
@@ -134,6 +159,8 @@ public:
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
 
 signals:
+    // The held edits changed (an edit, a save, a cancel).
+    void pendingEditsChanged();
     // A window could not be read while painting; the screen shows it.
     void fetchFailed(const QString &message) const;
     void queryOpened();
@@ -170,4 +197,9 @@ private:
     QHash<QString, bool> m_tickChanges;   // by key
     bool tickOf(const QVariant &key, const QVariant &stored) const;
     void forgetTicks();
+    // Held edits: row key (as text) -> column field -> edit.
+    QHash<QString, QHash<QString, PendingEdit>> m_edits;
+    QStringList m_editOrder;              // row keys in the order first edited
+    const PendingEdit *editAt(int row, int column) const;
+    static bool sameValue(const QVariant &a, const QVariant &b, const GridColumn &col);
 };

@@ -1,8 +1,6 @@
 #include "ui/SimpleGrid.h"
 
-#include <QFile>
 #include <QHeaderView>
-#include <xlsxwriter.h>
 
 TSimpleGrid::TSimpleGrid(QWidget *parent) : QTableWidget(parent)
 {
@@ -61,24 +59,4 @@ bool TSimpleGrid::selectKey(const QVariant &key)
             return true;
         }
     return false;
-}
-
-bool TSimpleGrid::exportXlsx(const QString &fileName, const QString &title, const QString &subtitle) const
-{
-    lxw_workbook *wb = workbook_new(QFile::encodeName(fileName).constData());
-    if (!wb) return false;
-    lxw_worksheet *ws = workbook_add_worksheet(wb, nullptr);
-    lxw_format *blue = workbook_add_format(wb);
-    format_set_font_color(blue, LXW_COLOR_BLUE);
-    auto put = [&](int r, int c, const QString &text) { worksheet_write_string(ws, lxw_row_t(r), lxw_col_t(c), text.toUtf8().constData(), blue); };
-    put(0, 0, title);
-    put(1, 0, subtitle);
-    int out = 0;
-    for (int c = 0; c < columnCount(); ++c) {
-        if (isColumnHidden(c) || columnWidth(c) == 0) continue;
-        put(2, out, horizontalHeaderItem(c) ? horizontalHeaderItem(c)->text() : QString());
-        for (int r = 0; r < rowCount(); ++r) put(3 + r, out, item(r, c) ? item(r, c)->text() : QString());
-        ++out;
-    }
-    return workbook_close(wb) == LXW_NO_ERROR;
 }

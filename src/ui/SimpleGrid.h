@@ -4,7 +4,8 @@
 
 // A small read-only grid for the short lists of modal windows (serial
 // kinds, terminals, connections): striped rows of fixed height, whole-row
-// selection, sorting on a title click. Each row carries a key.
+// selection, sorting on a title click. Each row carries a key. Exported with
+// ExportModelToExcel(model(), horizontalHeader(), ...).
 class TSimpleGrid : public QTableWidget {
     Q_OBJECT
 public:
@@ -19,9 +20,6 @@ public:
     bool selectKey(const QVariant &key);
     // Paints a column's cells on a background (a highlighted value column).
     void setColumnBackground(int column, const QColor &color) { m_highlightColumn = column; m_highlight = color; }
-    // Writes the rows as shown into an .xlsx workbook in the list export's
-    // layout: title, subtitle, captions in row 3, data from row 4, blue text.
-    bool exportXlsx(const QString &fileName, const QString &title, const QString &subtitle = QString()) const;
 
 private:
     int m_highlightColumn = -1;

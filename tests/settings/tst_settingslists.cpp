@@ -8,6 +8,7 @@
 #include "settings/SettingsListScreens.h"
 #include "ui/AskText.h"
 #include "ui/DataGrid.h"
+#include "ui/PagedQueryModel.h"
 #include "ui/PathTree.h"
 
 #include <QDir>
@@ -77,13 +78,15 @@ private slots:
         QVERIFY(w.model()->rowCount() < all);
         w.filterEdit()->clear();
         QCOMPARE(w.model()->rowCount(), all);
-        ParameterEdits *e = w.edits();
+        PagedQueryModel *e = w.model();
         const int row1 = 0, row2 = 1;
         const int id1 = w.model()->value(row1, QStringLiteral("SysID")).toInt();
         const int id2 = w.model()->value(row2, QStringLiteral("SysID")).toInt();
         const int old1 = w.model()->value(row1, QStringLiteral("ValueInt")).toInt();
         QVERIFY(e->flags(e->index(row1, 2)) & Qt::ItemIsEditable);
         QVERIFY(!(e->flags(e->index(row1, 1)) & Qt::ItemIsEditable));
+        QCOMPARE(e->data(e->index(row1, 2), Qt::BackgroundRole).value<QColor>(), QColor(0xE6, 0xFF, 0xFF));
+        QCOMPARE(e->data(e->index(row1, 2), Qt::TextAlignmentRole).value<Qt::Alignment>(), Qt::Alignment(Qt::AlignCenter));
         QVERIFY(!e->setData(e->index(row1, 2), QStringLiteral("abc")));
         QVERIFY(e->setData(e->index(row1, 2), old1 + 5));
         QVERIFY(e->setData(e->index(row2, 2), 7));
@@ -91,15 +94,51 @@ private slots:
         // A filter in between loses no edit.
         w.filterEdit()->setText(QStringLiteral("zzz"));
         w.filterEdit()->clear();
-        QCOMPARE(e->pending().size(), 2);
+        QCOMPARE(e->pendingEdits().size(), 2);
         QCOMPARE(Sql::scalar(db, QStringLiteral("SELECT ValueInt FROM Sysbase WHERE SysID = ?"), {id1}).toInt(), old1);
         QVERIFY(w.save());
         QCOMPARE(Sql::scalar(db, QStringLiteral("SELECT ValueInt FROM Sysbase WHERE SysID = ?"), {id1}).toInt(), old1 + 5);
         QCOMPARE(Sql::scalar(db, QStringLiteral("SELECT ValueInt FROM Sysbase WHERE SysID = ?"), {id2}).toInt(), 7);
-        QVERIFY(e->pending().isEmpty());
+        QVERIFY(!e->hasPendingEdits());
         snapshot(&w, QStringLiteral("parameters"));
         w.close();
         QCOMPARE(logLines(db, QStringLiteral("参数配置值"), QStringLiteral("进入参数配置值")), 1);
+        QCOMPARE(logLines(db, QStringLiteral("系统参数配置值"), QStringLiteral("退出系统参数配置值")), 1);
+    }
+
+    void parameterSaveIsAllOrNothing()
+    {
+        Database db = TestDb::fresh();
+        TestDb::installDataModule(db);
+        Recorder rec;
+        TFrm_CONSet w;
+        w.show();
+        PagedQueryModel *m = w.model();
+        const int id1 = m->value(0, QStringLiteral("SysID")).toInt();
+        const int id2 = m->value(1, QStringLiteral("SysID")).toInt();
+        const int old1 = m->value(0, QStringLiteral("ValueInt")).toInt();
+        QVERIFY(m->setData(m->index(0, 2), old1 + 1));
+        QVERIFY(m->setData(m->index(1, 2), 9));
+        // Another workstation removed the second parameter meanwhile.
+        Sql::exec(db, QStringLiteral("DELETE FROM Sysbase WHERE SysID = ?"), {id2});
+        QVERIFY(!w.save());
+        QCOMPARE(rec.last(), QStringLiteral("序号为 %1 的参数已不存在，保存失败!").arg(id2));
+        QCOMPARE(Sql::scalar(db, QStringLiteral("SELECT ValueInt FROM Sysbase WHERE SysID = ?"), {id1}).toInt(), old1);
+        QCOMPARE(m->pendingEdits().size(), 2);
+
+        // Typed through the grid, then "退出" without saving: the edits go.
+        w.grid()->setCurrentIndex(m->index(0, 2));
+        w.grid()->edit(m->index(0, 2));
+        auto *editor = w.grid()->viewport()->findChild<QLineEdit *>();
+        QVERIFY(editor);
+        editor->setText(QStringLiteral("12"));
+        w.grid()->commitEdit();
+        QCOMPARE(m->data(m->index(0, 2)).toString(), QStringLiteral("12"));
+        rec.answer = false;
+        w.requestClose();
+        QCOMPARE(rec.last(), QStringLiteral("数据已修改，是否保存？"));
+        QVERIFY(!m->hasPendingEdits());
+        QCOMPARE(Sql::scalar(db, QStringLiteral("SELECT ValueInt FROM Sysbase WHERE SysID = ?"), {id1}).toInt(), old1);
         QCOMPARE(logLines(db, QStringLiteral("系统参数配置值"), QStringLiteral("退出系统参数配置值")), 1);
     }
 
@@ -122,6 +161,7 @@ private slots:
                   {QDateTime::currentDateTime(), used});
         TFrmCanshuInit w;
         w.show();
+        QCOMPARE(w.sidePanel(), static_cast<QWidget *>(w.tree()));
         QCOMPARE(w.tree()->topLevelItemCount(), 2);
         QVERIFY(w.tree()->selectId(cats.first().id));
         QCOMPARE(w.model()->rowCount(), 2);

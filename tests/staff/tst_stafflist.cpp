@@ -1,4 +1,5 @@
 #include "TestDb.h"
+#include "../settings/ScreenTestHelpers.h"
 #include "../ui/MessageRecorder.h"
 
 #include "app/DataModule.h"
@@ -63,6 +64,7 @@ private slots:
         MessageRecorder rec;
         TFrmperson w;
         w.show();
+        QCOMPARE(w.sidePanel(), static_cast<QWidget *>(w.tvDepart));
         QCOMPARE(w.model()->rowCount(), 3);
         w.chkStopped->setChecked(true);
         QCOMPARE(w.model()->rowCount(), 4);
@@ -83,6 +85,7 @@ private slots:
         QCOMPARE(rec.texts().last(), QStringLiteral("部门更换成功"));
         QCOMPARE(count(db, QStringLiteral("SELECT DepartID FROM DepartPeson WHERE C_code = 'P2'")), 12);
         QCOMPARE(w.model()->rowCount(), 2);
+        snapshot(&w, QStringLiteral("staff_list"));
         db.close();
     }
 

@@ -8,6 +8,7 @@
 #include "ui/GridExport.h"
 #include "ui/GridHelpers.h"
 #include "ui/PagedQueryModel.h"
+#include "ui/SimpleGrid.h"
 
 #include <QHeaderView>
 #include <QTemporaryDir>
@@ -120,6 +121,36 @@ private slots:
         QVERIFY(ExportGridToExcel(&fx.grid, QStringLiteral("t"), QString(), options).isEmpty());
         QCOMPARE(rec.texts(), QStringList{QStringLiteral("Excel 文件保存失败!")});
         QVERIFY(!QFile::exists(options.fileName));
+    }
+
+    void plainModelExportsWhatTheHeaderShows()
+    {
+        // A modal window's small grid: texts as shown, hidden and moved columns as the header has them.
+        TSimpleGrid grid;
+        grid.setColumns({QStringLiteral("编号"), QStringLiteral("名称"), QStringLiteral("内部"), QStringLiteral("数量")});
+        grid.setRows({{QStringLiteral("001"), QStringLiteral("甲 <A&B>"), QStringLiteral("x"), QString()},
+                      {QStringLiteral("002"), QStringLiteral("乙"), QStringLiteral("y"), QStringLiteral("3")}});
+        grid.setColumnHidden(2, true);
+        grid.horizontalHeader()->moveSection(1, 0);
+        QTemporaryDir dir;
+        ExportOptions options;
+        options.fileName = dir.filePath(QStringLiteral("simple.xlsx"));
+        options.openAfterwards = false;
+        MessageRecorder rec;
+        QCOMPARE(ExportModelToExcel(grid.model(), grid.horizontalHeader(), QStringLiteral("终端表"), QString(), options),
+                 options.fileName);
+        QVERIFY(rec.shown.isEmpty());
+        const QString sheet = QString::fromUtf8(zipEntry(options.fileName, "xl/worksheets/sheet1.xml"));
+        const QString strings = QString::fromUtf8(zipEntry(options.fileName, "xl/sharedStrings.xml"));
+        const QString all = sheet + strings;
+        QVERIFY(all.contains(QStringLiteral("终端表")));
+        QVERIFY(all.contains(QStringLiteral("甲 &lt;A&amp;B&gt;")));
+        QVERIFY(!all.contains(QStringLiteral("内部")));
+        QVERIFY(sheet.contains(QRegularExpression(QStringLiteral("<c r=\"A3\"[^>]*><is><t>名称</t>"))));   // the header's order
+        QVERIFY(!sheet.contains(QStringLiteral("r=\"D3\"")));     // three columns
+        QVERIFY(sheet.contains(QStringLiteral("r=\"C5\"")));      // the second row's count
+        QVERIFY(!sheet.contains(QStringLiteral("r=\"C4\"")));     // an empty cell stays empty
+        QVERIFY(!sheet.contains(QStringLiteral("r=\"A6\"")));
     }
 
     void rowsAreStripedAndSelectionHighlighted()

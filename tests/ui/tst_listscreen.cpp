@@ -5,7 +5,9 @@
 #include "app/DataModule.h"
 #include "app/IniFile.h"
 #include "app/Session.h"
+#include "db/DbError.h"
 #include "db/Sql.h"
+#include "db/TransactionGuard.h"
 #include "ui/DataGrid.h"
 #include "ui/ListScreen.h"
 
@@ -16,6 +18,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSplitter>
+#include <QTreeWidget>
 #include <QtTest>
 
 namespace {
@@ -45,6 +49,46 @@ public:
 protected:
     void rowActivated(int row) override { activated = row; }
 };
+
+// The same list with an editable name column and a tree beside the grid.
+class SideEditScreen : public TestListScreenImpl {
+public:
+    QTreeWidget *tree = new QTreeWidget;
+    bool failSave = false;
+    int saves = 0;
+    SideEditScreen()
+    {
+        GridColumn name{QStringLiteral("name"), QStringLiteral("名称"), 120};
+        name.editable = true;
+        setColumns({name, {QStringLiteral("d"), QStringLiteral("日期"), 120, ColumnKind::DateTime},
+                    {QStringLiteral("DepartID"), QStringLiteral("门店"), 60, ColumnKind::Int}});
+        setSidePanel(tree);
+    }
+
+protected:
+    bool savePendingEdits() override
+    {
+        ++saves;
+        const Database db = model()->database();
+        try {
+            inTransaction(db, [&] {
+                for (const PendingEdit &e : model()->pendingEdits())
+                    Sql::exec(db, QStringLiteral("UPDATE t_list SET name = ? WHERE id = ?"), {e.value, e.key});
+                if (failSave) throw DbError(QStringLiteral("refused"));
+            });
+        } catch (const DbError &e) {
+            handleDbError(e, QStringLiteral("Save"));
+            return false;
+        }
+        model()->clearPendingEdits();
+        return true;
+    }
+};
+
+QString splitWidth()
+{
+    return IniFile(AppPaths::iniPath()).value(QStringLiteral("DBGrid1_TestList_split"), QStringLiteral("Width"));
+}
 
 int logCount(const Database &db, const QString &remarks)
 {
@@ -170,6 +214,76 @@ private slots:
         screen.grid()->goToRow(3);
         QTest::keyClick(screen.grid(), Qt::Key_Return);
         QCOMPARE(screen.activated, 3);
+    }
+
+    void sidePanelWidthIsKeptPerGrid()
+    {
+        IniFile ini(AppPaths::iniPath());
+        ini.removeSection(QStringLiteral("DBGrid1_TestList_split"));
+        QVERIFY(ini.save());
+        {
+            SideEditScreen screen;
+            screen.resize(800, 400);
+            screen.show();
+            QCOMPARE(screen.sidePanel(), static_cast<QWidget *>(screen.tree));
+            QCOMPARE(screen.splitter()->widget(1), static_cast<QWidget *>(screen.grid()));
+            QCOMPARE(screen.sidePanelWidth(), 180);
+            screen.requestClose();
+        }
+        QCOMPARE(splitWidth(), QString());   // an unmoved splitter writes nothing
+        {
+            SideEditScreen screen;
+            screen.resize(800, 400);
+            screen.show();
+            screen.setSidePanelWidth(240);
+            screen.requestClose();
+        }
+        QCOMPARE(splitWidth(), QStringLiteral("240"));
+        SideEditScreen screen;
+        screen.resize(800, 400);
+        screen.show();
+        QCOMPARE(screen.sidePanelWidth(), 240);
+        QCOMPARE(screen.model()->rowCount(), 5);
+    }
+
+    void heldEditsAreSettledOnClosing_data()
+    {
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<bool>("failSave");
+        QTest::addColumn<bool>("closes");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("save") << true << false << true << "张三丰";
+        QTest::newRow("drop") << false << false << true << "张三";
+        QTest::newRow("save fails") << true << true << false << "张三";
+    }
+
+    void heldEditsAreSettledOnClosing()
+    {
+        QFETCH(bool, answer);
+        QFETCH(bool, failSave);
+        QFETCH(bool, closes);
+        QFETCH(QString, stored);
+        SideEditScreen screen;
+        screen.failSave = failSave;
+        screen.show();
+        // Typed into the grid's own editor and left open: closing takes it.
+        const QModelIndex cell = screen.model()->index(2, 0);
+        screen.grid()->setCurrentIndex(cell);
+        screen.grid()->edit(cell);
+        auto *editor = screen.grid()->viewport()->findChild<QLineEdit *>();
+        QVERIFY(editor);
+        editor->setText(QStringLiteral("张三丰"));
+        QVERIFY(!screen.model()->hasPendingEdits());
+        MessageRecorder rec;
+        rec.answer = answer;
+        QSignalSpy closing(&screen, &TListScreen::closeRequested);
+        screen.requestClose();
+        QCOMPARE(rec.shown.value(0).text, QStringLiteral("数据已修改，是否保存？"));
+        QCOMPARE(screen.saves, answer ? 1 : 0);
+        QCOMPARE(closing.count(), closes ? 1 : 0);
+        QCOMPARE(screen.model()->hasPendingEdits(), !closes);
+        QCOMPARE(Sql::scalar(m_db, QStringLiteral("SELECT name FROM t_list WHERE id = 3")).toString(), stored);
+        QCOMPARE(logCount(m_db, QStringLiteral("退出测试列表")), closes ? 1 : 0);
     }
 };
 

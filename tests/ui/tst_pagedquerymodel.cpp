@@ -326,6 +326,86 @@ private slots:
         QCOMPARE(Sql::scalar(m_db, QStringLiteral("SELECT COUNT(*) FROM t_items WHERE grp = 0")).toInt(), kRows / 7);
     }
 
+    void heldEditsFollowTheirRowThroughRequeryAndSort()
+    {
+        PagedQueryModel model(m_db);
+        QVector<GridColumn> cols = itemColumns();
+        cols[2].editable = true;   // grp
+        cols[3].editable = true;   // price
+        model.setColumns(cols);
+        QSignalSpy changed(&model, &PagedQueryModel::pendingEditsChanged);
+        model.setQuery(kSelect + QStringLiteral(" WHERE id <= ?"), {20}, QStringLiteral("id"));
+        QVERIFY(model.flags(model.index(0, 2)) & Qt::ItemIsEditable);
+        QVERIFY(!(model.flags(model.index(0, 1)) & Qt::ItemIsEditable));
+        QVERIFY(!model.setData(model.index(0, 1), QStringLiteral("x")));          // not declared editable
+        QVERIFY(!model.setData(model.index(0, 2), QStringLiteral("abc")));        // not a number
+        QVERIFY(model.setData(model.index(2, 2), QStringLiteral("42")));          // id 3
+        QVERIFY(model.setData(model.index(4, 3), QStringLiteral("9.5")));         // id 5
+        QCOMPARE(changed.count(), 2);
+        QCOMPARE(model.data(model.index(2, 2)).toString(), QStringLiteral("42"));
+        QCOMPARE(model.data(model.index(2, 2), Qt::EditRole).toLongLong(), 42);
+        QVERIFY(model.isEdited(2, 2));
+
+        // A filter that hides the row, a refresh, a sort: the edit stays with id 3.
+        model.setQuery(kSelect + QStringLiteral(" WHERE id > ?"), {10}, QStringLiteral("id"));
+        QCOMPARE(model.pendingEdits().size(), 2);
+        model.setQuery(kSelect + QStringLiteral(" WHERE id <= ?"), {20}, QStringLiteral("id"));
+        model.refresh();
+        model.sortByField(QStringLiteral("id"), Qt::DescendingOrder);
+        QCOMPARE(model.keyAt(17).toInt(), 3);
+        QCOMPARE(model.data(model.index(17, 2)).toString(), QStringLiteral("42"));
+        QVERIFY(!model.isEdited(16, 2));
+
+        const QVector<PendingEdit> edits = model.pendingEdits();
+        QCOMPARE(edits.size(), 2);
+        QCOMPARE(edits[0].key.toInt(), 3);
+        QCOMPARE(edits[0].field, QStringLiteral("grp"));
+        QCOMPARE(edits[0].original.toInt(), 3);
+        QCOMPARE(edits[1].field, QStringLiteral("price"));
+        QCOMPARE(Money::fromVariant(edits[1].value), Money::parse(QStringLiteral("9.5")));
+
+        // Typed back to the stored value: no edit any more.
+        QVERIFY(model.setData(model.index(17, 2), QStringLiteral("3")));
+        QCOMPARE(model.pendingEdits().size(), 1);
+        model.clearPendingEdits();
+        QVERIFY(!model.hasPendingEdits());
+        QCOMPARE(model.data(model.index(15, 3)).toString(), QStringLiteral("6.25"));   // id 5 stored again
+        QCOMPARE(Sql::scalar(m_db, QStringLiteral("SELECT grp FROM t_items WHERE id = 3")).toInt(), 3);
+    }
+
+    void typedValuesMustFitTheColumn_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("int") << int(ColumnKind::Int) << " 42 " << true << "42";
+        QTest::newRow("negative int") << int(ColumnKind::Int) << "-7" << true << "-7";
+        QTest::newRow("int with decimals") << int(ColumnKind::Int) << "4.5" << false << "";
+        QTest::newRow("empty int") << int(ColumnKind::Int) << "" << false << "";
+        QTest::newRow("money") << int(ColumnKind::Money) << "12.5" << true << "12.50";
+        QTest::newRow("empty money") << int(ColumnKind::Money) << " " << false << "";
+        QTest::newRow("date") << int(ColumnKind::Date) << "2024-3-5" << true << "2024-03-05";
+        QTest::newRow("impossible date") << int(ColumnKind::Date) << "2024-02-30" << false << "";
+        QTest::newRow("cleared date") << int(ColumnKind::Date) << "" << true << "";
+        QTest::newRow("text kept as typed") << int(ColumnKind::Text) << " a b " << true << " a b ";
+    }
+
+    void typedValuesMustFitTheColumn()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, text);
+        QFETCH(bool, ok);
+        QFETCH(QString, shown);
+        GridColumn col{QStringLiteral("v"), QStringLiteral("值"), 60, ColumnKind(kind)};
+        if (col.kind == ColumnKind::Money) col.format = QStringLiteral("#0.00");
+        if (col.kind == ColumnKind::Date) col.format = QStringLiteral("yyyy-MM-dd");
+        bool parsed = false;
+        const QVariant v = PagedQueryModel::parseEdit(text, col, &parsed);
+        QCOMPARE(parsed, ok);
+        if (ok) QCOMPARE(PagedQueryModel::formatValue(v, col), shown);
+    }
+
     void sumsAndStreamingFollowTheResult()
     {
         PagedQueryModel model(m_db);
