@@ -62,9 +62,11 @@ public:
     // The result of the last run (for tests).
     SpreadsheetImport::Result lastResult() const { return m_lastResult; }
 
+    // Closing stops a running import first.
+    void reject() override;
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void reject() override;
 
 private:
     void loadMapping();
