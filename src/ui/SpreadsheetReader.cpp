@@ -230,6 +230,34 @@ struct SpreadsheetReader::Xlsx {
         return kind == 1 || dt.time() == QTime(0, 0) ? QVariant(dt.date()) : QVariant(dt);
     }
 
+    // The range the sheet declares in <dimension ref="A1:AB100"/>, read from
+    // the head of the sheet; empty when it declares none or just "A1" (which
+    // some writers put on any sheet).
+    SpreadsheetReader::UsedRange declaredRange(int sheet)
+    {
+        SpreadsheetReader::UsedRange r;
+        if (sheet < 0 || sheet >= paths.size()) return r;
+        QString ignored;
+        readEntry(paths.at(sheet), [&](QXmlStreamReader &xml) {
+            while (!xml.atEnd()) {
+                xml.readNext();
+                if (!xml.isStartElement()) continue;
+                if (isName(xml, u"sheetData")) return;
+                if (!isName(xml, u"dimension")) continue;
+                const QString ref = xml.attributes().value(QLatin1String("ref")).toString();
+                const QString last = ref.section(u':', 1, 1);
+                if (last.isEmpty()) return;
+                int i = 0;
+                while (i < last.size() && last.at(i).isLetter()) ++i;
+                r.columns = SpreadsheetReader::columnNumber(last.left(i));
+                r.rows = last.mid(i).toInt();
+                return;
+            }
+        }, true, &ignored);
+        if (r.rows < 1 || r.columns < 1) return {};
+        return r;
+    }
+
     // Streams the sheet; fn gets each row with values. Stops when fn says so.
     bool scan(int sheet, int firstRow, int lastRow, const RowFn &fn, QString *error)
     {
@@ -357,6 +385,10 @@ QStringList SpreadsheetReader::sheetNames() const
 
 SpreadsheetReader::UsedRange SpreadsheetReader::usedRange(int sheet)
 {
+    if (m_xlsx) {
+        const UsedRange declared = m_xlsx->declaredRange(sheet);
+        if (declared.rows > 0) return declared;
+    }
     UsedRange r;
     readRows(sheet, 1, 0, [&r](int row, const QVariantList &cells) {
         r.rows = std::max(r.rows, row);

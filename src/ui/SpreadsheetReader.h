@@ -34,8 +34,9 @@ public:
     // after the file.
     QStringList sheetNames() const;
 
-    // The used range of a sheet: the last row and the last column holding a
-    // value. Zero for an empty sheet. Scans the sheet once.
+    // The used range of a sheet: the last row and the last column in use, as
+    // the workbook declares it, else found by scanning the sheet for the last
+    // row and column holding a value. Zero for an empty sheet.
     struct UsedRange {
         int rows = 0;
         int columns = 0;
