@@ -4,6 +4,7 @@
 // times and memory; asserts nothing.
 //
 //   bench_import [rows]
+#include "BenchMemory.h"
 #include "ui/SpreadsheetReader.h"
 
 #include <QCoreApplication>
@@ -16,21 +17,7 @@
 
 namespace {
 
-long statusKb(const char *key)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith(key)) return line.mid(int(qstrlen(key))).trimmed().split(' ').first().toLong();
-    return -1;
-}
-long rssKb() { return statusKb("VmRSS:"); }
-long peakKb() { return statusKb("VmHWM:"); }
-void resetPeak()
-{
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly)) f.write("5");
-}
+using namespace BenchMemory;
 
 bool writeWorkbook(const QString &path, int rows, bool sharedStrings)
 {
