@@ -7,7 +7,9 @@
 #include <QStringDecoder>
 #include <QXmlStreamReader>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <iconv.h>
 #include <unzip.h>
 

@@ -445,6 +445,23 @@ private slots:
         QVERIFY(messages.texts().last().startsWith(QStringLiteral("导入完成。成功导入 1 行")));
         QVERIFY(StaffService::load(m_db, QStringLiteral("T1")));
         QCOMPARE(form.progress->value(), form.progress->maximum());
+        form.reject();
+    }
+
+    void logsOpeningAndClosing()
+    {
+        {
+            TFrmExcelInsertList form(QStringLiteral("DepartPeson"), QStringLiteral("人员资料导入"), 0);
+            QCOMPARE(form.windowTitle(), QStringLiteral("人员资料导入"));
+            form.show();
+            form.reject();
+        }
+        QStringList lines;
+        for (const QSqlRecord &r : Sql::rows(m_db, QStringLiteral("SELECT c_remarks FROM z_sys_log WHERE c_menu = ? ORDER BY 1"),
+                                             {QStringLiteral("人员资料导入")}))
+            lines << r.value(0).toString();
+        lines.sort();
+        QCOMPARE(lines, QStringList({QStringLiteral("进入人员资料导入"), QStringLiteral("退出人员资料导入")}));
     }
 };
 
