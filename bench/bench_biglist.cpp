@@ -4,6 +4,7 @@
 //
 //   bench_biglist [rows]          SQLite in a temporary folder, and
 //                                 PostgreSQL too when PGHOST is set
+#include "BenchMemory.h"
 #include "db/Database.h"
 #include "db/Sql.h"
 #include "ui/DataGrid.h"
@@ -19,21 +20,7 @@
 
 namespace {
 
-long statusKb(const char *key)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith(key)) return line.mid(int(qstrlen(key))).trimmed().split(' ').first().toLong();
-    return -1;
-}
-long rssKb() { return statusKb("VmRSS:"); }
-long peakKb() { return statusKb("VmHWM:"); }
-void resetPeak()
-{
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly)) f.write("5");
-}
+using namespace BenchMemory;
 
 const QString kSelect = QStringLiteral("SELECT id, name, amount, d FROM bench_biglist");
 

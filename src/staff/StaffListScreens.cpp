@@ -10,6 +10,7 @@
 #include "staff/StaffService.h"
 #include "ui/DataGrid.h"
 #include "ui/FilterBuilder.h"
+#include "ui/FrmExcelInsertList.h"
 #include "ui/FormStyle.h"
 #include "ui/GridColumns.h"
 #include "ui/MaskDateEdit.h"
@@ -76,6 +77,7 @@ TFrmperson::TFrmperson(QWidget *parent) : TListScreen(parent)
     addButton(QStringLiteral("btnDelete"), QStringLiteral("删除"), 0, [this] { btnDeleteClick(); });
     addButton(QStringLiteral("btnBatch"), QStringLiteral("批量修改"), 0, [this] { btnBatchClick(); });
     addButton(QStringLiteral("btnMove"), QStringLiteral("更换部门"), 0, [this] { rememberForMove(); });
+    addButton(QStringLiteral("btnImport"), QStringLiteral("导入"), 0, [this] { btnImportClick(); });
     addButton(QStringLiteral("btnShowQuery"), QStringLiteral("查询"), 0, [this] { filterPanel()->setVisible(!filterPanel()->isVisible()); });
     addStandardButtons(SearchButton | ExportButton);
     chkStopped = new QCheckBox(QStringLiteral("含停用"), this);
@@ -253,6 +255,7 @@ void TFrmperson::showMenu(const QPoint &pos)
     menu.addAction(QStringLiteral("新增"), this, &TFrmperson::btnAddClick);
     menu.addAction(QStringLiteral("修改"), this, &TFrmperson::btnEditClick);
     menu.addAction(QStringLiteral("更换部门"), this, &TFrmperson::rememberForMove);
+    menu.addAction(QStringLiteral("导入人员"), this, &TFrmperson::btnImportClick);
     menu.addSeparator();
     QMenu *cols = menu.addMenu(QStringLiteral("列设置"));
     cols->addAction(QStringLiteral("设置显示列"), this, [this] { ShowGridColumnDialog(grid(), gridSection(), this); });
@@ -266,6 +269,12 @@ void TFrmperson::btnAddClick()
     if (dept <= 0) return;
     OpenStaffRecord(int(EditMode::New), int(dept), QString(), {}, this);
     refreshQuery(QStringLiteral("btnAddClick"));
+}
+
+void TFrmperson::btnImportClick()
+{
+    OpenSpreadsheetImport(QStringLiteral("DepartPeson"), QStringLiteral("人员资料导入"), 0, this);
+    refreshQuery(QStringLiteral("btnImportClick"));
 }
 
 void TFrmperson::rowActivated(int) { btnEditClick(); }

@@ -36,6 +36,8 @@ public:
     void btnEditClick();
     void btnDeleteClick();
     void btnBatchClick();
+    // "导入" / "导入人员": staff from a spreadsheet.
+    void btnImportClick();
     // "更换部门": remembers the people; "部门更换": moves them to the tree's department.
     void rememberForMove();
     void moveToSelectedDepartment();

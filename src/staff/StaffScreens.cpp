@@ -1,10 +1,12 @@
 #include "staff/StaffScreens.h"
 #include "app/ScreenRegistry.h"
 #include "staff/DepartmentForms.h"
+#include "staff/StaffImport.h"
 #include "staff/StaffListScreens.h"
 
 void registerStaffScreens()
 {
+    StaffImport::registerImporter();
     auto &r = ScreenRegistry::instance();
     r.add({QStringLiteral("TFrmDepartment"), QStringLiteral("部门管理"), 103020, ScreenKind::Modal,
            [](QWidget *p) -> QWidget * { return new TFrmDepartment(p); }});

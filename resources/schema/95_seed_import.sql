@@ -1,0 +1,18 @@
+-- Seed data of a new database: the items the spreadsheet import offers for
+-- each target table. LField names the field an item fills; LType is its data
+-- type (0 text, 1 number, 2 money, 3 date, 4 staff, 5 service staff, other
+-- values a document number). The import screen changes only LExcel and
+-- msgflag.
+
+INSERT INTO ExcelInsertList (TableName, PX, LCaption, LField, LExcel, msgflag, LType, LNote, ZDCodeFlag) VALUES
+('DepartPeson', 1, '人员编号', 'C_code', 'A', 1, 0, '必填；"新增"时不能与已有人员相同，"修改"时按编号找到人员', 0),
+('DepartPeson', 2, '姓名', 'C_name', 'B', 1, 0, '"新增"时必填', 0),
+('DepartPeson', 3, '部门', 'DepartID', 'C', 1, 0, '部门名称或部门编码；"新增"时必填', 0),
+('DepartPeson', 4, '性别', 'C_sex', 'D', 1, 0, '男 或 女，空白为男', 0),
+('DepartPeson', 5, '电话手机', 'C_addtel', 'E', 1, 0, '', 0),
+('DepartPeson', 6, '证件号码', 'C_sfnumber', 'F', 1, 0, '身份证号', 0),
+('DepartPeson', 7, '出生日期', 'DT_birthday', 'G', 1, 3, '如 1990-01-31 或 1990/1/31', 0),
+('DepartPeson', 8, '职位', 'C_dutyS', 'H', 0, 0, '数据字典"工作岗位"中的名称', 0),
+('DepartPeson', 9, '职称', 'C_duty', 'I', 0, 0, '数据字典"职称"中的名称', 0),
+('DepartPeson', 10, '入职日期', 'OnWorkDate', 'J', 1, 3, '空白为导入当天', 0),
+('DepartPeson', 11, '备注', 'C_sremark', 'K', 0, 0, '', 0);
