@@ -368,9 +368,14 @@ void TFrmExcelInsertList::btnImportClick()
         return;
     }
     SpreadsheetImport::Options options;
-    options.mode = rbUpdate->isChecked() && grpMode->isVisible() ? SpreadsheetImport::Mode::Update
+    options.mode = rbUpdate->isChecked() && !grpMode->isHidden() ? SpreadsheetImport::Mode::Update
                                                                   : SpreadsheetImport::Mode::Add;
-    options.duplicate = rbDupNew->isChecked() && grpDuplicate->isVisible() ? SpreadsheetImport::Duplicate::NewNumber
+    // Changing existing records is a change of basic data.
+    if (options.mode == SpreadsheetImport::Mode::Update && DM_data && !DM_data->CanEditBase) {
+        ShowMessage(QStringLiteral("系统提示"), QStringLiteral("没有修改基础资料权限！"), QMessageBox::Information, this);
+        return;
+    }
+    options.duplicate = rbDupNew->isChecked() && !grpDuplicate->isHidden() ? SpreadsheetImport::Duplicate::NewNumber
                                                                             : SpreadsheetImport::Duplicate::Skip;
     options.userId = DM_data ? DM_data->UserId : QString();
 

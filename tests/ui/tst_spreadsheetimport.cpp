@@ -448,6 +448,24 @@ private slots:
         form.reject();
     }
 
+    void updateModeNeedsTheBasicDataRight()
+    {
+        MessageRecorder messages;
+        addDepartment(m_db, QStringLiteral("D01"), QStringLiteral("总店"));
+        const QString file = xlsx(QStringLiteral("update.xlsx"), {{s("编号"), s("姓名"), s("部门")}, {s("T1"), s("孙八"), s("总店")}});
+        DM_data->UserId = QStringLiteral("Z01");
+        DM_data->CanEditBase = false;
+        TFrmExcelInsertList form(QStringLiteral("DepartPeson"), QStringLiteral("人员资料导入"), 1);
+        form.edtPath->setText(file);
+        form.openWorkbook();
+        form.btnNoneClick();
+        for (int i = 0; i < 3; ++i) form.toggleTick(i);
+        form.btnImportClick();
+        QCOMPARE(messages.texts().last(), QStringLiteral("没有修改基础资料权限！"));
+        QCOMPARE(form.lastResult().imported, 0);
+        form.reject();
+    }
+
     void logsOpeningAndClosing()
     {
         {
