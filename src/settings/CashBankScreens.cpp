@@ -1,4 +1,5 @@
 #include "settings/CashBankScreens.h"
+#include "ui/Widgets.h"
 #include "app/DataModule.h"
 #include "app/Messages.h"
 #include "db/DbError.h"
@@ -18,13 +19,6 @@
 
 namespace {
 Database db() { return DM_data->ADOConnection1; }
-QPushButton *button(QWidget *parent, const QString &name, const QString &text)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
 }
 
 TFrmCanshuInitEdit::TFrmCanshuInitEdit(int kind, qint64 typeId, qint64 accountId, QWidget *parent)
@@ -52,9 +46,9 @@ TFrmCanshuInitEdit::TFrmCanshuInitEdit(int kind, qint64 typeId, qint64 accountId
     lay->addLayout(form);
     auto *row = navigationRow();
     row->addStretch();
-    auto *saveClose = button(this, QStringLiteral("btnSaveClose"), QStringLiteral("保存|关闭"));
-    auto *saveNew = button(this, QStringLiteral("btnSaveNew"), QStringLiteral("保存|新增"));
-    auto *close = button(this, QStringLiteral("btnClose"), QStringLiteral("关闭"));
+    auto *saveClose = namedButton(this, QStringLiteral("btnSaveClose"), QStringLiteral("保存|关闭"));
+    auto *saveNew = namedButton(this, QStringLiteral("btnSaveNew"), QStringLiteral("保存|新增"));
+    auto *close = namedButton(this, QStringLiteral("btnClose"), QStringLiteral("关闭"));
     row->addWidget(saveClose);
     row->addWidget(saveNew);
     row->addWidget(close);
@@ -177,8 +171,8 @@ TFrmCashBankXuan::TFrmCashBankXuan(int kind, QWidget *parent) : QDialog(parent),
     lay->addWidget(m_grid, 1);
     auto *row = new QHBoxLayout;
     row->addStretch();
-    auto *pick = button(this, QStringLiteral("btnSelect"), QStringLiteral("选择"));
-    auto *close = button(this, QStringLiteral("btnClose"), QStringLiteral("退出"));
+    auto *pick = namedButton(this, QStringLiteral("btnSelect"), QStringLiteral("选择"));
+    auto *close = namedButton(this, QStringLiteral("btnClose"), QStringLiteral("退出"));
     row->addWidget(pick);
     row->addWidget(close);
     lay->addLayout(row);

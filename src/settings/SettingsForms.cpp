@@ -1,4 +1,5 @@
 #include "settings/SettingsForms.h"
+#include "ui/Widgets.h"
 #include "app/DataModule.h"
 #include "app/Messages.h"
 #include "db/DbError.h"
@@ -23,21 +24,6 @@ namespace {
 
 Database db() { return DM_data->ADOConnection1; }
 
-QLineEdit *lineEdit(QWidget *parent, const QString &name, int maxLength = 0)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(name);
-    if (maxLength > 0) e->setMaxLength(maxLength);
-    return e;
-}
-
-QPushButton *button(QWidget *parent, const QString &name, const QString &text)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
 
 const char *const kColorCaptions[] = {"窗体颜色", "渐变颜色", "导航起始色", "导航结束色", "表格线颜色", "表头线颜色",
                                       "按钮边框色", "输入框边框色", "只读背景色", "焦点背景色", "输入背景色"};
@@ -62,8 +48,8 @@ TFrmSysInfoSet::TFrmSysInfoSet(QWidget *parent) : TSettingsRecordForm(parent)
     m_month->setObjectName(QStringLiteral("rbMonth"));
     m_cross = new QRadioButton(QStringLiteral("跨月"), period);
     m_cross->setObjectName(QStringLiteral("rbCross"));
-    auto *day1 = lineEdit(period, QStringLiteral("Day1"), 2);
-    auto *day2 = lineEdit(period, QStringLiteral("Day2"), 2);
+    auto *day1 = namedLineEdit(period, QStringLiteral("Day1"), 2);
+    auto *day2 = namedLineEdit(period, QStringLiteral("Day2"), 2);
     pl->addWidget(m_month, 0, 0, 1, 6);
     pl->addWidget(m_cross, 1, 0);
     pl->addWidget(new QLabel(QStringLiteral("从上月"), period), 1, 1);
@@ -80,7 +66,7 @@ TFrmSysInfoSet::TFrmSysInfoSet(QWidget *parent) : TSettingsRecordForm(parent)
         auto *g = new QGroupBox(title, pay);
         auto *f = new QFormLayout(g);
         for (int i = 0; i < 5; ++i) {
-            auto *e = lineEdit(g, columns.at(i));
+            auto *e = namedLineEdit(g, columns.at(i));
             f->addRow(results.at(i), e);
             bindMoney(e, columns.at(i));
         }
@@ -97,11 +83,11 @@ TFrmSysInfoSet::TFrmSysInfoSet(QWidget *parent) : TSettingsRecordForm(parent)
     auto *ll = new QGridLayout(look);
     for (int i = 0; i < 11; ++i) {
         ll->addWidget(new QLabel(QString::fromUtf8(kColorCaptions[i]), look), i, 0);
-        auto *swatch = button(look, QStringLiteral("Swatch%1").arg(i + 1), QString());
+        auto *swatch = namedButton(look, QStringLiteral("Swatch%1").arg(i + 1), QString());
         swatch->setFlat(true);
         swatch->setMinimumWidth(120);
         swatch->setEnabled(false);
-        auto *pick = button(look, QStringLiteral("btnColor%1").arg(i + 1), QStringLiteral(".."));
+        auto *pick = namedButton(look, QStringLiteral("btnColor%1").arg(i + 1), QStringLiteral(".."));
         pick->setMaximumWidth(32);
         connect(pick, &QPushButton::clicked, this, [this, i] {
             const QColor c = QColorDialog::getColor(m_colors.value(i), this);
@@ -117,9 +103,9 @@ TFrmSysInfoSet::TFrmSysInfoSet(QWidget *parent) : TSettingsRecordForm(parent)
     auto *other = new QWidget;
     auto *ol = new QVBoxLayout(other);
     auto *of = new QFormLayout;
-    auto *softName = lineEdit(other, QStringLiteral("SoftName"), 50);
-    auto *dbDate = lineEdit(other, QStringLiteral("DatabaseDate"), 30);
-    auto *userNo = lineEdit(other, QStringLiteral("UserNo"), 50);
+    auto *softName = namedLineEdit(other, QStringLiteral("SoftName"), 50);
+    auto *dbDate = namedLineEdit(other, QStringLiteral("DatabaseDate"), 30);
+    auto *userNo = namedLineEdit(other, QStringLiteral("UserNo"), 50);
     of->addRow(QStringLiteral("软件名称"), softName);
     of->addRow(QStringLiteral("数据库版本"), dbDate);
     of->addRow(QStringLiteral("用户编号"), userNo);
@@ -129,9 +115,9 @@ TFrmSysInfoSet::TFrmSysInfoSet(QWidget *parent) : TSettingsRecordForm(parent)
     bindText(userNo, QStringLiteral("UserNo"));
     auto *gps = new QGroupBox(QStringLiteral("定位器设置(硬件接口)"), other);
     auto *gf = new QFormLayout(gps);
-    m_gpsCode = lineEdit(gps, QStringLiteral("GpsCode"), 255);
-    m_gpsUser = lineEdit(gps, QStringLiteral("GpsuserName"), 50);
-    m_gpsPwd = lineEdit(gps, QStringLiteral("GpsPwr"), 50);
+    m_gpsCode = namedLineEdit(gps, QStringLiteral("GpsCode"), 255);
+    m_gpsUser = namedLineEdit(gps, QStringLiteral("GpsuserName"), 50);
+    m_gpsPwd = namedLineEdit(gps, QStringLiteral("GpsPwr"), 50);
     m_gpsType = new QComboBox(gps);
     m_gpsType->setObjectName(QStringLiteral("GpsType"));
     m_gpsType->addItem(QStringLiteral("默认类型"));
@@ -148,9 +134,9 @@ TFrmSysInfoSet::TFrmSysInfoSet(QWidget *parent) : TSettingsRecordForm(parent)
     m_pages->addTab(other, QStringLiteral("其他设置"));
 
     auto *row = new QHBoxLayout;
-    m_restore = button(this, QStringLiteral("btnDefault"), QStringLiteral("恢复默认"));
-    auto *save = button(this, QStringLiteral("btnSave"), QStringLiteral("保存"));
-    auto *close = button(this, QStringLiteral("btnClose"), QStringLiteral("关闭"));
+    m_restore = namedButton(this, QStringLiteral("btnDefault"), QStringLiteral("恢复默认"));
+    auto *save = namedButton(this, QStringLiteral("btnSave"), QStringLiteral("保存"));
+    auto *close = namedButton(this, QStringLiteral("btnClose"), QStringLiteral("关闭"));
     row->addWidget(m_restore);
     row->addStretch();
     row->addWidget(save);
@@ -233,15 +219,15 @@ TFrmsys::TFrmsys(QWidget *parent) : TSettingsRecordForm(parent)
                         {"联系电话:", "tel", 50},      {"联系地址:", "adder", 80},   {"传    真:", "CZnum", 20},
                         {"邮编:", "YBnum", 6},          {"电子邮件:", "Email", 50},   {"公司主页:", "ZYinfo", 50}};
     for (const F &f : fields) {
-        auto *e = lineEdit(this, QString::fromLatin1(f.column), f.len);
+        auto *e = namedLineEdit(this, QString::fromLatin1(f.column), f.len);
         form->addRow(QString::fromUtf8(f.label), e);
         bindText(e, QString::fromLatin1(f.column));
     }
     lay->addLayout(form);
     auto *row = new QHBoxLayout;
     row->addStretch();
-    auto *ok = button(this, QStringLiteral("btnOK"), QStringLiteral("确定"));
-    auto *close = button(this, QStringLiteral("btnClose"), QStringLiteral("关闭"));
+    auto *ok = namedButton(this, QStringLiteral("btnOK"), QStringLiteral("确定"));
+    auto *close = namedButton(this, QStringLiteral("btnClose"), QStringLiteral("关闭"));
     row->addWidget(ok);
     row->addWidget(close);
     lay->addLayout(row);
@@ -287,7 +273,7 @@ TfrmXuhaoNo::TfrmXuhaoNo(QWidget *parent) : TSettingsRecordForm(parent)
     const QStringList names{QStringLiteral("XuNo"), QStringLiteral("XuName"), QStringLiteral("Flag"),
                             QStringLiteral("CurrNo"), QStringLiteral("MinNo"), QStringLiteral("MaxNo")};
     for (int i = 0; i < labels.size(); ++i) {
-        auto *e = lineEdit(box, names.at(i));
+        auto *e = namedLineEdit(box, names.at(i));
         e->setReadOnly(true);
         g->addWidget(new QLabel(labels.at(i), box), i / 3, (i % 3) * 2);
         g->addWidget(e, i / 3, (i % 3) * 2 + 1);
@@ -296,7 +282,7 @@ TfrmXuhaoNo::TfrmXuhaoNo(QWidget *parent) : TSettingsRecordForm(parent)
     lay->addWidget(box);
     auto *row = new QHBoxLayout;
     row->addStretch();
-    auto *close = button(this, QStringLiteral("btnClose"), QStringLiteral("关闭"));
+    auto *close = namedButton(this, QStringLiteral("btnClose"), QStringLiteral("关闭"));
     row->addWidget(close);
     lay->addLayout(row);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);

@@ -1,4 +1,5 @@
 #include "settings/SmsSetScreen.h"
+#include "ui/Widgets.h"
 #include "app/DataModule.h"
 #include "app/Messages.h"
 #include "db/DbError.h"
@@ -19,23 +20,6 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-namespace {
-QLineEdit *edit(QWidget *parent, const QString &name, int maxLength)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(name);
-    e->setMaxLength(maxLength);
-    return e;
-}
-QPushButton *button(QWidget *parent, const QString &name, const QString &text)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
-}
-
 TFrmMsgSet::TFrmMsgSet(QWidget *parent) : TSettingsRecordForm(parent)
 {
     setObjectName(QStringLiteral("TFrmMsgSet"));
@@ -45,18 +29,18 @@ TFrmMsgSet::TFrmMsgSet(QWidget *parent) : TSettingsRecordForm(parent)
 
     auto *acc = new QGroupBox(QStringLiteral("短信帐号"), this);
     auto *g = new QGridLayout(acc);
-    m_account = edit(acc, QStringLiteral("DxCode"), 50);
-    m_password = edit(acc, QStringLiteral("DxPwr"), 50);
+    m_account = namedLineEdit(acc, QStringLiteral("DxCode"), 50);
+    m_password = namedLineEdit(acc, QStringLiteral("DxPwr"), 50);
     m_password->setEchoMode(QLineEdit::Password);
-    m_prefix = edit(acc, QStringLiteral("DxQianzui"), 50);
-    m_suffix = edit(acc, QStringLiteral("DxHouzui"), 50);
-    m_threshold = edit(acc, QStringLiteral("Dxshengyu"), 9);
+    m_prefix = namedLineEdit(acc, QStringLiteral("DxQianzui"), 50);
+    m_suffix = namedLineEdit(acc, QStringLiteral("DxHouzui"), 50);
+    m_threshold = namedLineEdit(acc, QStringLiteral("Dxshengyu"), 9);
     m_threshold->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), m_threshold));
     m_enabled = new QCheckBox(QStringLiteral("启用短信(启用后才真正执行发送短信)。必须要能上网的情况下发送。"), acc);
     m_enabled->setObjectName(QStringLiteral("Dxqiyong"));
     m_balance = new QLabel(acc);
     m_balance->setObjectName(QStringLiteral("lblBalance"));
-    auto *btnBalance = button(acc, QStringLiteral("btnBalance"), QStringLiteral("查询余额"));
+    auto *btnBalance = namedButton(acc, QStringLiteral("btnBalance"), QStringLiteral("查询余额"));
     g->addWidget(new QLabel(QStringLiteral("短信帐号"), acc), 0, 0);
     g->addWidget(m_account, 0, 1);
     g->addWidget(new QLabel(QStringLiteral("帐号密码"), acc), 0, 2);
@@ -80,11 +64,11 @@ TFrmMsgSet::TFrmMsgSet(QWidget *parent) : TSettingsRecordForm(parent)
 
     auto *pwd = new QGroupBox(QStringLiteral("密码修改"), this);
     auto *pl = new QHBoxLayout(pwd);
-    m_oldPwd = edit(pwd, QStringLiteral("OldPwd"), 50);
-    m_newPwd = edit(pwd, QStringLiteral("NewPwd"), 50);
+    m_oldPwd = namedLineEdit(pwd, QStringLiteral("OldPwd"), 50);
+    m_newPwd = namedLineEdit(pwd, QStringLiteral("NewPwd"), 50);
     m_oldPwd->setEchoMode(QLineEdit::Password);
     m_newPwd->setEchoMode(QLineEdit::Password);
-    auto *btnPwd = button(pwd, QStringLiteral("btnChangePwd"), QStringLiteral("密码修改"));
+    auto *btnPwd = namedButton(pwd, QStringLiteral("btnChangePwd"), QStringLiteral("密码修改"));
     pl->addWidget(new QLabel(QStringLiteral("原密码"), pwd));
     pl->addWidget(m_oldPwd);
     pl->addWidget(new QLabel(QStringLiteral("新密码"), pwd));
@@ -129,8 +113,8 @@ TFrmMsgSet::TFrmMsgSet(QWidget *parent) : TSettingsRecordForm(parent)
 
     auto *row = new QHBoxLayout;
     row->addStretch();
-    auto *ok = button(this, QStringLiteral("btnOK"), QStringLiteral("确定"));
-    auto *close = button(this, QStringLiteral("btnClose"), QStringLiteral("关闭"));
+    auto *ok = namedButton(this, QStringLiteral("btnOK"), QStringLiteral("确定"));
+    auto *close = namedButton(this, QStringLiteral("btnClose"), QStringLiteral("关闭"));
     row->addWidget(ok);
     row->addWidget(close);
     lay->addLayout(row);
