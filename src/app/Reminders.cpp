@@ -13,8 +13,7 @@ namespace {
 // integer ids; anything else is refused rather than run.
 QString checkedScope(const QString &scope)
 {
-    static const QRegularExpression valid(QStringLiteral("^DepartID (IN \\(\\d+(,\\d+)*\\)|<> 0)$"));
-    if (!valid.match(scope).hasMatch()) throw DbError(QStringLiteral("invalid department scope: ") + scope);
+    if (!isValidDepartScope(scope)) throw DbError(QStringLiteral("invalid department scope: ") + scope);
     return QStringLiteral(" AND a.") + scope;
 }
 } // namespace

@@ -3,6 +3,7 @@
 #include "app/Messages.h"
 #include "db/Sql.h"
 
+#include <QRegularExpression>
 #include <QSqlRecord>
 
 QString DepartScopeFilter;
@@ -35,6 +36,12 @@ QString GetDepartScopeFilter()
     QStringList ids;
     for (const QSqlRecord &r : rows) ids << QString::number(r.value(0).toLongLong());
     return QStringLiteral("DepartID IN (") + ids.join(QLatin1Char(',')) + QLatin1Char(')');
+}
+
+bool isValidDepartScope(const QString &scope)
+{
+    static const QRegularExpression valid(QStringLiteral("^DepartID (IN \\(-?\\d+(,-?\\d+)*\\)|<> 0)$"));
+    return valid.match(scope).hasMatch();
 }
 
 QString GetComputerNameText() { return computerName(); }

@@ -21,6 +21,10 @@ bool HasRight(int n);
 // The operator's department filter; only the exact id "admin" is
 // unrestricted without rows. The ids come from the database as integers.
 QString GetDepartScopeFilter();
+// True when a department filter has one of the two shapes GetDepartScopeFilter
+// makes ("DepartID IN (1,2)" with integer ids, or "DepartID <> 0"). Screens
+// refuse to append anything else to their SQL.
+bool isValidDepartScope(const QString &scope);
 // May this operator log in on this computer? Shows the refusal message.
 bool CheckTerminalAccess(const QString &userId);
 QString GetComputerNameText();

@@ -92,8 +92,7 @@ FilterBuilder &FilterBuilder::departScope(const QString &alias)
     const QString scope = DepartScopeFilter.trimmed();
     if (scope.isEmpty()) return *this;
     // The scope is built at login from department ids; anything else is refused.
-    static const QRegularExpression re(QStringLiteral("^DepartID (IN \\(-?\\d+(,-?\\d+)*\\)|<> 0)$"));
-    if (!re.match(scope).hasMatch() || (!alias.isEmpty() && !isIdentifier(alias))) return add(QStringLiteral("1 = 0"));
+    if (!isValidDepartScope(scope) || (!alias.isEmpty() && !isIdentifier(alias))) return add(QStringLiteral("1 = 0"));
     return add(alias.isEmpty() ? scope : alias + QLatin1Char('.') + scope);
 }
 
