@@ -312,11 +312,14 @@ TfrmXuhaoNo::TfrmXuhaoNo(QWidget *parent) : TSettingsRecordForm(parent)
     for (const auto &s : list) {
         rows << QStringList{QString::number(s.xuNo), s.name, s.prefix, QString::number(s.currNo),
                             s.maxNo.isNull() ? QString() : QString::number(s.maxNo.toLongLong())};
-        keys << QVariantList{s.xuNo, s.name, s.flag, s.currNo, s.minNo, s.maxNo};
+        // one key per row: appending a bare list would splice its items in
+        keys << QVariant(QVariantList{s.xuNo, s.name, s.flag, s.currNo, s.minNo, s.maxNo});
     }
     m_grid->setRows(rows, keys);
     connect(m_grid, &QTableWidget::currentCellChanged, this, [this] { showCurrent(); });
+    // The grid may already stand on its first row, which emits no change.
     if (m_grid->rowCount() > 0) m_grid->setCurrentCell(0, 0);
+    showCurrent();
     resize(560, 460);
 }
 

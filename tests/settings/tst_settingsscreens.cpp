@@ -237,6 +237,11 @@ private slots:
         snapshot(&w, QStringLiteral("company"));
         TfrmXuhaoNo s;
         QVERIFY(s.grid()->rowCount() > 0);
+        // the fields show the first serial kind as soon as the window opens
+        QCOMPARE(s.findChild<QLineEdit *>(QStringLiteral("XuNo"))->text(), s.grid()->item(0, 0)->text());
+        QCOMPARE(s.findChild<QLineEdit *>(QStringLiteral("XuName"))->text(), s.grid()->item(0, 1)->text());
+        s.grid()->setCurrentCell(1, 0);
+        QCOMPARE(s.findChild<QLineEdit *>(QStringLiteral("XuNo"))->text(), s.grid()->item(1, 0)->text());
         snapshot(&s, QStringLiteral("serials"));
     }
 
