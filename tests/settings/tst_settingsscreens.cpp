@@ -72,6 +72,12 @@ private slots:
         QCOMPARE(logLines(db, QStringLiteral("区域地址"), QStringLiteral("进入区域地址")), 1);
         QCOMPARE(logLines(db, QStringLiteral("区域地址"), QStringLiteral("退出区域地址")), 1);
         snapshot(&tree, QStringLiteral("region_tree"));
+        // a region with sub-regions is refused before any question
+        rec.shown.clear();
+        QVERIFY(tree.tree()->selectId(top.savedId()));
+        tree.deleteRegion();
+        QCOMPARE(rec.texts(), QStringList{QStringLiteral("该区域下还有下级区域，请先删除下级区域!")});
+        QVERIFY(Regions::load(db, top.savedId()));
         TFrmDiquSX view(EditMode::View, child.savedId());
         QVERIFY(!view.codeEdit()->isEnabled());
         QCOMPARE(view.nameEdit()->text(), QStringLiteral("杭州市"));
