@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpressionValidator>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -64,6 +65,8 @@ TFrmSysInfoSet::TFrmSysInfoSet(QWidget *parent) : TSettingsRecordForm(parent)
     m_cross->setObjectName(QStringLiteral("rbCross"));
     auto *day1 = lineEdit(period, QStringLiteral("Day1"), 2);
     auto *day2 = lineEdit(period, QStringLiteral("Day2"), 2);
+    m_day1 = day1;
+    for (QLineEdit *e : {day1, day2}) e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,2}")), e));
     pl->addWidget(m_month, 0, 0, 1, 6);
     pl->addWidget(m_cross, 1, 0);
     pl->addWidget(new QLabel(QStringLiteral("从上月"), period), 1, 1);
@@ -81,6 +84,7 @@ TFrmSysInfoSet::TFrmSysInfoSet(QWidget *parent) : TSettingsRecordForm(parent)
         auto *f = new QFormLayout(g);
         for (int i = 0; i < 5; ++i) {
             auto *e = lineEdit(g, columns.at(i));
+            e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?\\d*\\.?\\d{0,2}")), e));
             f->addRow(results.at(i), e);
             bindMoney(e, columns.at(i));
         }
@@ -194,6 +198,14 @@ void TFrmSysInfoSet::updateSwatches()
 
 bool TFrmSysInfoSet::save()
 {
+    // A period across two months needs the day it starts on.
+    const int day1 = m_day1->text().trimmed().toInt();
+    if (m_cross->isChecked() && (day1 < 1 || day1 > 31)) {
+        ShowInfo(QStringLiteral("跨月工资周期请输入上月的起始日(1-31)!"), this);
+        m_pages->setCurrentIndex(0);
+        m_day1->setFocus();
+        return false;
+    }
     QVariantMap v = collect();
     v.insert(QStringLiteral("DayFlag"), m_month->isChecked() ? 0 : 1);
     try {

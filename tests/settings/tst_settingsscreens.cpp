@@ -6,6 +6,7 @@
 #include "app/Messages.h"
 #include "app/Scrambler.h"
 #include "app/ScreenRegistry.h"
+#include "db/Money.h"
 #include "db/Sql.h"
 #include "settings/CashBank.h"
 #include "settings/CashBankScreens.h"
@@ -28,6 +29,7 @@
 #include <QTabWidget>
 #include <QApplication>
 #include <QTimer>
+#include <QRadioButton>
 #include <QtTest>
 #include <memory>
 
@@ -230,6 +232,38 @@ private slots:
         snapshot(&w, QStringLiteral("system_settings_pay"));
         w.pages()->setCurrentIndex(2);
         snapshot(&w, QStringLiteral("system_settings_other"));
+    }
+
+    void systemSettingsPayPeriodNeedsItsStartDay()
+    {
+        Database db = setup();
+        Recorder rec;
+        TFrmSysInfoSet w;
+        QLineEdit *day1 = w.findChild<QLineEdit *>(QStringLiteral("Day1"));
+        QLineEdit *reward = w.findChild<QLineEdit *>(QStringLiteral("PenFen5"));
+        day1->clear();
+        QTest::keyClicks(day1, QStringLiteral("2a6"));
+        QCOMPARE(day1->text(), QStringLiteral("26"));
+        reward->clear();
+        QTest::keyClicks(reward, QStringLiteral("-1x5.505"));
+        QCOMPARE(reward->text(), QStringLiteral("-15.50"));
+        w.findChild<QRadioButton *>(QStringLiteral("rbCross"))->setChecked(true);
+        for (const QString &bad : {QString(), QStringLiteral("0"), QStringLiteral("32")}) {
+            day1->setText(bad);
+            QVERIFY(!w.save());
+            QCOMPARE(rec.last(), QStringLiteral("跨月工资周期请输入上月的起始日(1-31)!"));
+        }
+        QCOMPARE(Sql::scalar(db, QStringLiteral("SELECT DayFlag FROM SysSetInfo WHERE Infocode = 1")).toInt(), 0);
+        day1->setText(QStringLiteral("26"));
+        QVERIFY(w.save());
+        QCOMPARE(Sql::scalar(db, QStringLiteral("SELECT DayFlag FROM SysSetInfo WHERE Infocode = 1")).toInt(), 1);
+        QCOMPARE(Sql::scalar(db, QStringLiteral("SELECT Day1 FROM SysSetInfo WHERE Infocode = 1")).toInt(), 26);
+        QCOMPARE(Money::fromVariant(Sql::scalar(db, QStringLiteral("SELECT PenFen5 FROM SysSetInfo WHERE Infocode = 1"))).toString(2),
+                 QStringLiteral("-15.50"));
+        // the calendar month needs no start day
+        w.findChild<QRadioButton *>(QStringLiteral("rbMonth"))->setChecked(true);
+        day1->clear();
+        QVERIFY(w.save());
     }
 
     void companyAndSerialWindows()
