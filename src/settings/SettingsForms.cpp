@@ -180,6 +180,7 @@ void TFrmSysInfoSet::load()
     } catch (const DbError &e) {
         m_month->setChecked(true);
         ShowMessage(QStringLiteral("错误"), e.message(), QMessageBox::Critical, this);
+        markLoadFailed();   // the window is not shown
     }
 }
 
@@ -264,7 +265,7 @@ TFrmsys::TFrmsys(QWidget *parent) : TSettingsRecordForm(parent)
     try {
         fill(Company::load(db()));
     } catch (const DbError &) {
-        // opens with empty boxes
+        markLoadFailed();   // the window is not shown
     }
     resize(420, 320);
 }

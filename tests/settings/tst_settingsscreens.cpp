@@ -370,6 +370,34 @@ private slots:
         QCOMPARE(w->objectName(), className);
     }
 
+    void unreadableSettingsWindowsDoNotOpen_data()
+    {
+        QTest::addColumn<QString>("className");
+        QTest::addColumn<QString>("table");
+        QTest::newRow("company") << QStringLiteral("TFrmsys") << QStringLiteral("sysinfo");
+        QTest::newRow("sms") << QStringLiteral("TFrmMsgSet") << QStringLiteral("SysSetInfo");
+        QTest::newRow("system") << QStringLiteral("TFrmSysInfoSet") << QStringLiteral("SysSetInfo");
+    }
+    void unreadableSettingsWindowsDoNotOpen()
+    {
+        QFETCH(QString, className);
+        QFETCH(QString, table);
+        Database db = setup();
+        Recorder rec;
+        registerAllScreens();
+        const ScreenInfo *info = ScreenRegistry::instance().find(className);
+        QVERIFY(info);
+        {
+            // readable: the window opens
+            std::unique_ptr<QWidget> w(info->create(nullptr));
+            QVERIFY(w);
+        }
+        // a window of empty boxes could be saved over the stored values
+        Sql::exec(db, QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" RENAME TO ") + table + QStringLiteral("_gone"));
+        std::unique_ptr<QWidget> w(info->create(nullptr));
+        QVERIFY(!w);
+    }
+
     void onlineTerminalsList()
     {
         Database db = setup();
