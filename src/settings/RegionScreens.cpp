@@ -5,6 +5,7 @@
 #include "db/DbError.h"
 #include "settings/InputError.h"
 #include "settings/Regions.h"
+#include "ui/BaseRights.h"
 #include "ui/FormStyle.h"
 #include "ui/PathTree.h"
 
@@ -78,17 +79,14 @@ void TFrmDiqu::addChildRegion()
 void TFrmDiqu::editRegion()
 {
     if (m_tree->selectedId() < 0) return;
-    if (!DM_data->CanEditBase) {
-        ShowMessage(QStringLiteral("系统提示"), QStringLiteral("没有修改基础资料权限！"), QMessageBox::Information, this);
-        return;
-    }
+    if (!MayEditBase(this)) return;
     if (OpenRegionEdit(EditMode::Edit, m_tree->selectedId(), this)) refresh();
 }
 
 void TFrmDiqu::deleteRegion()
 {
     const qint64 id = m_tree->selectedId();
-    if (id < 0) return;
+    if (id < 0 || !MayDeleteBase(this)) return;
     try {
         // Say why before asking, not after the operator said yes.
         if (const QString refusal = Regions::deleteRefusal(db(), id); !refusal.isEmpty()) {

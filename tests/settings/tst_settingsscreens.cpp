@@ -40,6 +40,7 @@ Database setup(bool canEditBase = true)
     Database db = TestDb::fresh();
     TestDb::installDataModule(db);
     DM_data->CanEditBase = canEditBase;
+    DM_data->CanDeleteBase = canEditBase;
     DM_data->CanExport = true;
     return db;
 }
@@ -80,6 +81,13 @@ private slots:
         tree.deleteRegion();
         QCOMPARE(rec.texts(), QStringList{QStringLiteral("该区域下还有下级区域，请先删除下级区域!")});
         QVERIFY(Regions::load(db, top.savedId()));
+        // deleting basic data needs its own right
+        DM_data->CanDeleteBase = false;
+        QVERIFY(tree.tree()->selectId(child.savedId()));
+        tree.deleteRegion();
+        QCOMPARE(rec.last(), QStringLiteral("没有删除基础资料权限！"));
+        QVERIFY(Regions::load(db, child.savedId()));
+        DM_data->CanDeleteBase = true;
         TFrmDiquSX view(EditMode::View, child.savedId());
         QVERIFY(!view.codeEdit()->isEnabled());
         QCOMPARE(view.nameEdit()->text(), QStringLiteral("杭州市"));
@@ -340,6 +348,10 @@ private slots:
         w.startEdit();
         QCOMPARE(rec.last(), QStringLiteral("没有修改基础资料权限！"));
         QCOMPARE(w.mode(), TFrmZhongduanQx::Mode::Selected);
+        DM_data->CanDeleteBase = false;
+        w.deleteCurrent();
+        QCOMPARE(rec.last(), QStringLiteral("没有删除基础资料权限！"));
+        QCOMPARE(Sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM UserSysOk")).toInt(), 1);
         snapshot(&w, QStringLiteral("allowed_terminals"));
     }
 
