@@ -47,7 +47,8 @@ TFrm_syslog_query::TFrm_syslog_query(QWidget *parent) : QDialog(parent)
     m_operator->setObjectName(QStringLiteral("edtOperator"));
     auto *pick = new QPushButton(QStringLiteral("..."), this);
     pick->setObjectName(QStringLiteral("btnPickOperator"));
-    pick->setFixedWidth(28);
+    // room for the dots besides the styled button's side padding
+    pick->setFixedWidth(pick->fontMetrics().horizontalAdvance(pick->text()) + 30);
     pick->setAutoDefault(false);
     m_operatorId = new QLineEdit(this);
     m_operatorId->setObjectName(QStringLiteral("edtOperatorId"));

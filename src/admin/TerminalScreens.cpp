@@ -1,4 +1,5 @@
 #include "admin/TerminalScreens.h"
+#include "ui/BaseRights.h"
 #include "admin/Backup.h"
 #include "app/AppPaths.h"
 #include "app/CommonServices.h"
@@ -264,10 +265,7 @@ void TFrmZhongduanQx::startNew()
 void TFrmZhongduanQx::startEdit()
 {
     if (m_mode != Mode::Selected) return;
-    if (!DM_data->CanEditBase) {
-        ShowMessage(QStringLiteral("系统提示"), QStringLiteral("没有修改基础资料权限！"), QMessageBox::Information, this);
-        return;
-    }
+    if (!MayEditBase(this)) return;
     setMode(Mode::Edit);
     m_name->setFocus();
 }
@@ -323,10 +321,7 @@ void TFrmZhongduanQx::cancel()
 void TFrmZhongduanQx::deleteCurrent()
 {
     if (m_mode != Mode::Selected || m_editing <= 0) return;
-    if (!DM_data->CanEditBase) {
-        ShowMessage(QStringLiteral("系统提示"), QStringLiteral("没有修改基础资料权限！"), QMessageBox::Information, this);
-        return;
-    }
+    if (!MayDeleteBase(this)) return;
     if (!AskConfirm(QStringLiteral("确定要删除终端“") + m_name->text().trimmed() + QStringLiteral("”吗?"), this)) return;
     try {
         Terminals::remove(db(), m_editing);

@@ -3,13 +3,12 @@
 #include "app/DataModule.h"
 #include "app/IniFile.h"
 #include "db/DbError.h"
+#include "app/LoginService.h"
 #include "db/Sql.h"
 #include "db/TransactionGuard.h"
 #include "ui/SettingsRecordForm.h"
 
 #include <QSqlRecord>
-#include <QUrl>
-#include <QUrlQuery>
 
 namespace Parameters {
 
@@ -73,23 +72,11 @@ QVariantMap load(const Database &db) { return record().load(db); }
 
 void save(const Database &db, const QVariantMap &values) { record().save(db, values); }
 
-QString trackingServiceUrl()
-{
-    IniFile ini(AppPaths::iniPath());
-    const QString url = ini.value(QStringLiteral("Gps"), QStringLiteral("PageUrl")).trimmed();
-    return url.isEmpty() ? QStringLiteral("http://127.0.0.1/gps") : url;
-}
-
 QString gpsUrl(const QString &gpsCode, int gpsType, const QString &user, const QString &plainPassword)
 {
-    if (!gpsCode.trimmed().isEmpty()) return gpsCode.trimmed();
-    if (gpsType != 0 || user.trimmed().isEmpty() || plainPassword.trimmed().isEmpty()) return {};
-    QUrl url(trackingServiceUrl());
-    QUrlQuery q;
-    q.addQueryItem(QStringLiteral("userName"), user.trimmed());
-    q.addQueryItem(QStringLiteral("password"), plainPassword.trimmed());
-    url.setQuery(q);
-    return url.toString(QUrl::FullyEncoded);
+    // The same address the login builds, so the location page does not
+    // change host between saving the settings and the next login.
+    return LoginService::buildGpsUrl(gpsCode, gpsType, user, plainPassword.trimmed());
 }
 
 QVector<QColor> sessionColors()

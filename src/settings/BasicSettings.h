@@ -48,10 +48,8 @@ QVariantMap load(const Database &db);
 void save(const Database &db, const QVariantMap &values);
 // Address of the vehicle-location page: the custom address when given;
 // for the default interface (type 0) with account and password, the
-// tracking service's page with them; otherwise empty.
+// tracking service's page with them; otherwise empty. Built as at login.
 QString gpsUrl(const QString &gpsCode, int gpsType, const QString &user, const QString &plainPassword);
-// Address of the tracking service's page (SYS.INI [Gps] PageUrl).
-QString trackingServiceUrl();
 // The 11 look colours: written to SYS.INI [ColorSetup] and put into the
 // session. Returns false when SYS.INI could not be written.
 bool saveColors(const QVector<QColor> &colors);

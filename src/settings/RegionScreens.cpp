@@ -5,6 +5,7 @@
 #include "db/DbError.h"
 #include "settings/InputError.h"
 #include "settings/Regions.h"
+#include "ui/BaseRights.h"
 #include "ui/FormStyle.h"
 #include "ui/PathTree.h"
 
@@ -52,9 +53,9 @@ TFrmDiqu::TFrmDiqu(QWidget *parent, bool chooser) : QDialog(parent), m_chooser(c
 
 TFrmDiqu::~TFrmDiqu() = default;
 
-void TFrmDiqu::refresh()
+void TFrmDiqu::refresh(qint64 select)
 {
-    const qint64 current = m_tree->selectedId();
+    const qint64 current = select > 0 ? select : m_tree->selectedId();
     try {
         m_tree->setRows(TreePaths::rows(db(), TreeTables::Region));
     } catch (const DbError &e) {
@@ -66,31 +67,33 @@ void TFrmDiqu::refresh()
 
 void TFrmDiqu::addTopRegion()
 {
-    if (OpenRegionEdit(EditMode::New, -1, this)) refresh();
+    if (const qint64 added = OpenRegionEdit(EditMode::New, -1, this)) refresh(added);
 }
 
 void TFrmDiqu::addChildRegion()
 {
     if (m_tree->selectedId() < 0) return;
-    if (OpenRegionEdit(EditMode::New, m_tree->selectedId(), this)) refresh();
+    if (const qint64 added = OpenRegionEdit(EditMode::New, m_tree->selectedId(), this)) refresh(added);
 }
 
 void TFrmDiqu::editRegion()
 {
     if (m_tree->selectedId() < 0) return;
-    if (!DM_data->CanEditBase) {
-        ShowMessage(QStringLiteral("系统提示"), QStringLiteral("没有修改基础资料权限！"), QMessageBox::Information, this);
-        return;
-    }
+    if (!MayEditBase(this)) return;
     if (OpenRegionEdit(EditMode::Edit, m_tree->selectedId(), this)) refresh();
 }
 
 void TFrmDiqu::deleteRegion()
 {
     const qint64 id = m_tree->selectedId();
-    if (id < 0) return;
-    if (!AskConfirm(QStringLiteral("确定要删除区域“") + m_tree->selectedCaption() + QStringLiteral("”吗?"), this)) return;
+    if (id < 0 || !MayDeleteBase(this)) return;
     try {
+        // Say why before asking, not after the operator said yes.
+        if (const QString refusal = Regions::deleteRefusal(db(), id); !refusal.isEmpty()) {
+            ShowInfo(refusal, this);
+            return;
+        }
+        if (!AskConfirm(QStringLiteral("确定要删除区域“") + m_tree->selectedCaption() + QStringLiteral("”吗?"), this)) return;
         Regions::remove(db(), id);
     } catch (const RuleError &e) {
         ShowInfo(e.message(), this);
@@ -187,10 +190,10 @@ bool TFrmDiquSX::save()
     return true;
 }
 
-bool OpenRegionEdit(EditMode mode, qint64 id, QWidget *parent)
+qint64 OpenRegionEdit(EditMode mode, qint64 id, QWidget *parent)
 {
     TFrmDiquSX w(mode, id, parent);
-    return w.exec() == QDialog::Accepted;
+    return w.exec() == QDialog::Accepted ? w.savedId() : 0;
 }
 
 namespace {

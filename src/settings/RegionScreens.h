@@ -16,7 +16,8 @@ public:
     ~TFrmDiqu() override;
 
     TPathTree *tree() const { return m_tree; }
-    void refresh();
+    // Reads the tree again and selects `select` (default: the current region).
+    void refresh(qint64 select = 0);
     // Pop-up menu handlers.
     void addTopRegion();
     void addChildRegion();
@@ -56,5 +57,5 @@ private:
 // a choice the box receives the parent's name followed by the region's
 // name. True when a region was chosen.
 bool PickRegion(QLineEdit *addressBox, int width = -1);
-// Runs the region edit window; true when it saved.
-bool OpenRegionEdit(EditMode mode, qint64 id, QWidget *parent = nullptr);
+// Runs the region edit window; the id of the saved region, 0 when nothing was saved.
+qint64 OpenRegionEdit(EditMode mode, qint64 id, QWidget *parent = nullptr);

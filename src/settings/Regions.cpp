@@ -37,11 +37,16 @@ void update(const Database &db, qint64 id, const QString &code, const QString &n
         throw RuleError(QStringLiteral("该区域已不存在，请刷新后再试!"));
 }
 
+QString deleteRefusal(const Database &db, qint64 id)
+{
+    if (TreePaths::childCount(db, TreeTables::Region, id) > 0) return QStringLiteral("该区域下还有下级区域，请先删除下级区域!");
+    return {};
+}
+
 void remove(const Database &db, qint64 id)
 {
     TransactionGuard tx(db);
-    if (TreePaths::childCount(db, TreeTables::Region, id) > 0)
-        throw RuleError(QStringLiteral("该区域下还有下级区域，请先删除下级区域!"));
+    if (const QString refusal = deleteRefusal(db, id); !refusal.isEmpty()) throw RuleError(refusal);
     Sql::exec(db, QStringLiteral("DELETE FROM Diqu WHERE AddID = ?"), {id});
     tx.commit();
 }

@@ -21,6 +21,8 @@ std::optional<Region> load(const Database &db, qint64 id);
 // (<= 0: a top region) with its path, in one transaction. Returns the id.
 qint64 add(const Database &db, qint64 parentId, const QString &code, const QString &name);
 void update(const Database &db, qint64 id, const QString &code, const QString &name);
+// Why the region may not be removed (it has sub-regions), or empty.
+QString deleteRefusal(const Database &db, qint64 id);
 // Removes a region without sub-regions; refuses one that has some.
 void remove(const Database &db, qint64 id);
 // What an address box receives on a choice: the parent's name followed

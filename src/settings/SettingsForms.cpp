@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpressionValidator>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -50,6 +51,8 @@ TFrmSysInfoSet::TFrmSysInfoSet(QWidget *parent) : TSettingsRecordForm(parent)
     m_cross->setObjectName(QStringLiteral("rbCross"));
     auto *day1 = namedLineEdit(period, QStringLiteral("Day1"), 2);
     auto *day2 = namedLineEdit(period, QStringLiteral("Day2"), 2);
+    m_day1 = day1;
+    for (QLineEdit *e : {day1, day2}) e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,2}")), e));
     pl->addWidget(m_month, 0, 0, 1, 6);
     pl->addWidget(m_cross, 1, 0);
     pl->addWidget(new QLabel(QStringLiteral("从上月"), period), 1, 1);
@@ -67,6 +70,7 @@ TFrmSysInfoSet::TFrmSysInfoSet(QWidget *parent) : TSettingsRecordForm(parent)
         auto *f = new QFormLayout(g);
         for (int i = 0; i < 5; ++i) {
             auto *e = namedLineEdit(g, columns.at(i));
+            e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?\\d*\\.?\\d{0,2}")), e));
             f->addRow(results.at(i), e);
             bindMoney(e, columns.at(i));
         }
@@ -162,6 +166,7 @@ void TFrmSysInfoSet::load()
     } catch (const DbError &e) {
         m_month->setChecked(true);
         ShowMessage(QStringLiteral("错误"), e.message(), QMessageBox::Critical, this);
+        markLoadFailed();   // the window is not shown
     }
 }
 
@@ -180,6 +185,14 @@ void TFrmSysInfoSet::updateSwatches()
 
 bool TFrmSysInfoSet::save()
 {
+    // A period across two months needs the day it starts on.
+    const int day1 = m_day1->text().trimmed().toInt();
+    if (m_cross->isChecked() && (day1 < 1 || day1 > 31)) {
+        ShowInfo(QStringLiteral("跨月工资周期请输入上月的起始日(1-31)!"), this);
+        m_pages->setCurrentIndex(0);
+        m_day1->setFocus();
+        return false;
+    }
     QVariantMap v = collect();
     v.insert(QStringLiteral("DayFlag"), m_month->isChecked() ? 0 : 1);
     try {
@@ -238,7 +251,7 @@ TFrmsys::TFrmsys(QWidget *parent) : TSettingsRecordForm(parent)
     try {
         fill(Company::load(db()));
     } catch (const DbError &) {
-        // opens with empty boxes
+        markLoadFailed();   // the window is not shown
     }
     resize(420, 320);
 }
@@ -298,11 +311,14 @@ TfrmXuhaoNo::TfrmXuhaoNo(QWidget *parent) : TSettingsRecordForm(parent)
     for (const auto &s : list) {
         rows << QStringList{QString::number(s.xuNo), s.name, s.prefix, QString::number(s.currNo),
                             s.maxNo.isNull() ? QString() : QString::number(s.maxNo.toLongLong())};
-        keys << QVariantList{s.xuNo, s.name, s.flag, s.currNo, s.minNo, s.maxNo};
+        // one key per row: appending a bare list would splice its items in
+        keys << QVariant(QVariantList{s.xuNo, s.name, s.flag, s.currNo, s.minNo, s.maxNo});
     }
     m_grid->setRows(rows, keys);
     connect(m_grid, &QTableWidget::currentCellChanged, this, [this] { showCurrent(); });
+    // The grid may already stand on its first row, which emits no change.
     if (m_grid->rowCount() > 0) m_grid->setCurrentCell(0, 0);
+    showCurrent();
     resize(560, 460);
 }
 

@@ -32,6 +32,7 @@ private:
 
     QTabWidget *m_pages;
     QRadioButton *m_month, *m_cross;
+    QLineEdit *m_day1 = nullptr;
     QLineEdit *m_gpsCode, *m_gpsUser, *m_gpsPwd;
     QComboBox *m_gpsType;
     QPushButton *m_restore;

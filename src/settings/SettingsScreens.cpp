@@ -5,6 +5,17 @@
 #include "settings/SettingsListScreens.h"
 #include "settings/SmsSetScreen.h"
 
+namespace {
+// A settings window whose record cannot be read does not open.
+template <class Form> QWidget *openIfReadable(QWidget *parent)
+{
+    auto *w = new Form(parent);
+    if (!w->loadFailed()) return w;
+    delete w;
+    return nullptr;
+}
+} // namespace
+
 void registerSettingsScreens()
 {
     auto &r = ScreenRegistry::instance();
@@ -19,9 +30,9 @@ void registerSettingsScreens()
     r.add({QStringLiteral("TfrmXuhaoNo"), QStringLiteral("序号管理"), 102040, ScreenKind::Modal,
            [](QWidget *p) -> QWidget * { return new TfrmXuhaoNo(p); }});
     r.add({QStringLiteral("TFrmSysInfoSet"), QStringLiteral("系统设置"), 102010, ScreenKind::Modal,
-           [](QWidget *p) -> QWidget * { return new TFrmSysInfoSet(p); }});
+           &openIfReadable<TFrmSysInfoSet>});
     r.add({QStringLiteral("TFrmsys"), QStringLiteral("企业基本信息"), 103010, ScreenKind::Modal,
-           [](QWidget *p) -> QWidget * { return new TFrmsys(p); }});
+           &openIfReadable<TFrmsys>});
     r.add({QStringLiteral("TFrmMsgSet"), QStringLiteral("短信帐号及模版设置"), 102060, ScreenKind::Modal,
-           [](QWidget *p) -> QWidget * { return new TFrmMsgSet(p); }});
+           &openIfReadable<TFrmMsgSet>});
 }

@@ -133,7 +133,7 @@ TFrmMsgSet::TFrmMsgSet(QWidget *parent) : TSettingsRecordForm(parent)
         m_threshold->setText(d.threshold);
         for (int t = 0; t < SmsSettings::TemplateCount; ++t) m_templates[size_t(t)]->setPlainText(d.templates[size_t(t)]);
     } catch (const DbError &) {
-        // opens empty, as the record could not be read
+        markLoadFailed();   // the window is not shown
     }
     resize(640, 560);
 }

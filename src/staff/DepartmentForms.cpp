@@ -1,4 +1,5 @@
 #include "staff/DepartmentForms.h"
+#include "ui/BaseRights.h"
 #include "app/Combos.h"
 #include "app/CommonServices.h"
 #include "app/CoreServices.h"
@@ -191,7 +192,7 @@ void TFrmDepartment::editSelected(EditMode mode)
 void TFrmDepartment::deleteSelected()
 {
     const qint64 id = tvDepart->selectedId();
-    if (id <= 0) return;
+    if (id <= 0 || !MayDeleteBase(this)) return;
     const QString name = tvDepart->selectedCaption();
     try {
         const QString refusal = DepartmentService::deleteRefusal(appDatabase(), int(id));

@@ -5,7 +5,11 @@
 
 #include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QStyle>
+#include <QTextEdit>
 #include <QTimer>
 #include <QWidget>
 #include <climits>
@@ -15,6 +19,29 @@ namespace {
 constexpr int QtDefaultMaxLength = 32767;
 const char *const OwnSheetProperty = "vandrelOwnStyleSheet";
 const char *const AutoCompleteProperty = "vandrelAutoComplete";
+
+// The sheet picks the read-only background by the readOnly property, which
+// Qt does not re-evaluate by itself: a box a screen makes editable (or
+// read-only) later would keep the look of its first state.
+class ReadOnlyRepolish : public QObject {
+public:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::ReadOnlyChange && watched->isWidgetType()) {
+            auto *w = static_cast<QWidget *>(watched);
+            w->style()->unpolish(w);
+            w->style()->polish(w);
+            w->update();
+        }
+        return false;
+    }
+};
+
+void followReadOnly(QWidget *editor)
+{
+    static ReadOnlyRepolish *filter = new ReadOnlyRepolish;   // lives as long as the program
+    editor->installEventFilter(filter);                      // installing twice keeps one
+}
 
 QString colorName(const TDM_data &dm, QColor TDM_data::*field)
 {
@@ -124,5 +151,9 @@ void InitFormStyle(QWidget *form)
     for (QLineEdit *line : form->findChildren<QLineEdit *>()) {
         if (qobject_cast<QAbstractSpinBox *>(line->parentWidget())) continue;
         if (line->maxLength() == QtDefaultMaxLength) line->setMaxLength(INT_MAX);
+        followReadOnly(line);
     }
+    for (QWidget *w : form->findChildren<QTextEdit *>()) followReadOnly(w);
+    for (QWidget *w : form->findChildren<QPlainTextEdit *>()) followReadOnly(w);
+    for (QWidget *w : form->findChildren<QAbstractSpinBox *>()) followReadOnly(w);
 }

@@ -68,7 +68,12 @@ public:
     // Writes "进入" + module when shown and "退出" + module when closed.
     void setLogModule(const QString &module) { m_log.setModule(module); }
 
+    // True when the record could not be read: the window must not open, so
+    // that empty boxes are never saved over the stored values.
+    bool loadFailed() const { return m_loadFailed; }
+
 protected:
+    void markLoadFailed() { m_loadFailed = true; }
     void showEvent(QShowEvent *e) override;
     void done(int r) override;
 
@@ -83,4 +88,5 @@ private:
     QVector<Binding> m_bindings;
     ScreenLog m_log;
     bool m_styled = false;
+    bool m_loadFailed = false;
 };

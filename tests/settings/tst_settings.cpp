@@ -1,4 +1,5 @@
 #include "TestDb.h"
+#include "app/LoginService.h"
 
 #include "app/AppPaths.h"
 #include "app/DataModule.h"
@@ -201,6 +202,9 @@ private slots:
         const QString url = SystemSettings::gpsUrl(QString(), 0, QStringLiteral("shop1"), QStringLiteral("secret9"));
         QVERIFY(url.contains(QStringLiteral("userName=shop1")));
         QVERIFY(url.contains(QStringLiteral("password=secret9")));
+        // the page the login would open for the same settings
+        QCOMPARE(url, LoginService::buildGpsUrl(QString(), 0, QStringLiteral("shop1"), QStringLiteral("secret9")));
+        QCOMPARE(SystemSettings::gpsUrl(QString(), 0, QStringLiteral("shop1"), QStringLiteral(" secret9 ")), url);
         QCOMPARE(SystemSettings::gpsUrl(QString(), 0, QStringLiteral("shop1"), QString()), QString());
         QCOMPARE(SystemSettings::gpsUrl(QString(), 1, QStringLiteral("shop1"), QStringLiteral("x")), QString());
         QCOMPARE(SystemSettings::gpsUrl(QStringLiteral(" http://a/b "), 0, QString(), QString()), QStringLiteral("http://a/b"));

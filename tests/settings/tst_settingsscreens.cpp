@@ -6,6 +6,7 @@
 #include "app/Messages.h"
 #include "app/Scrambler.h"
 #include "app/ScreenRegistry.h"
+#include "db/Money.h"
 #include "db/Sql.h"
 #include "settings/CashBank.h"
 #include "settings/CashBankScreens.h"
@@ -28,6 +29,7 @@
 #include <QTabWidget>
 #include <QApplication>
 #include <QTimer>
+#include <QRadioButton>
 #include <QtTest>
 #include <memory>
 
@@ -38,6 +40,7 @@ Database setup(bool canEditBase = true)
     Database db = TestDb::fresh();
     TestDb::installDataModule(db);
     DM_data->CanEditBase = canEditBase;
+    DM_data->CanDeleteBase = canEditBase;
     DM_data->CanExport = true;
     return db;
 }
@@ -72,6 +75,19 @@ private slots:
         QCOMPARE(logLines(db, QStringLiteral("区域地址"), QStringLiteral("进入区域地址")), 1);
         QCOMPARE(logLines(db, QStringLiteral("区域地址"), QStringLiteral("退出区域地址")), 1);
         snapshot(&tree, QStringLiteral("region_tree"));
+        // a region with sub-regions is refused before any question
+        rec.shown.clear();
+        QVERIFY(tree.tree()->selectId(top.savedId()));
+        tree.deleteRegion();
+        QCOMPARE(rec.texts(), QStringList{QStringLiteral("该区域下还有下级区域，请先删除下级区域!")});
+        QVERIFY(Regions::load(db, top.savedId()));
+        // deleting basic data needs its own right
+        DM_data->CanDeleteBase = false;
+        QVERIFY(tree.tree()->selectId(child.savedId()));
+        tree.deleteRegion();
+        QCOMPARE(rec.last(), QStringLiteral("没有删除基础资料权限！"));
+        QVERIFY(Regions::load(db, child.savedId()));
+        DM_data->CanDeleteBase = true;
         TFrmDiquSX view(EditMode::View, child.savedId());
         QVERIFY(!view.codeEdit()->isEnabled());
         QCOMPARE(view.nameEdit()->text(), QStringLiteral("杭州市"));
@@ -226,6 +242,38 @@ private slots:
         snapshot(&w, QStringLiteral("system_settings_other"));
     }
 
+    void systemSettingsPayPeriodNeedsItsStartDay()
+    {
+        Database db = setup();
+        Recorder rec;
+        TFrmSysInfoSet w;
+        QLineEdit *day1 = w.findChild<QLineEdit *>(QStringLiteral("Day1"));
+        QLineEdit *reward = w.findChild<QLineEdit *>(QStringLiteral("PenFen5"));
+        day1->clear();
+        QTest::keyClicks(day1, QStringLiteral("2a6"));
+        QCOMPARE(day1->text(), QStringLiteral("26"));
+        reward->clear();
+        QTest::keyClicks(reward, QStringLiteral("-1x5.505"));
+        QCOMPARE(reward->text(), QStringLiteral("-15.50"));
+        w.findChild<QRadioButton *>(QStringLiteral("rbCross"))->setChecked(true);
+        for (const QString &bad : {QString(), QStringLiteral("0"), QStringLiteral("32")}) {
+            day1->setText(bad);
+            QVERIFY(!w.save());
+            QCOMPARE(rec.last(), QStringLiteral("跨月工资周期请输入上月的起始日(1-31)!"));
+        }
+        QCOMPARE(Sql::scalar(db, QStringLiteral("SELECT DayFlag FROM SysSetInfo WHERE Infocode = 1")).toInt(), 0);
+        day1->setText(QStringLiteral("26"));
+        QVERIFY(w.save());
+        QCOMPARE(Sql::scalar(db, QStringLiteral("SELECT DayFlag FROM SysSetInfo WHERE Infocode = 1")).toInt(), 1);
+        QCOMPARE(Sql::scalar(db, QStringLiteral("SELECT Day1 FROM SysSetInfo WHERE Infocode = 1")).toInt(), 26);
+        QCOMPARE(Money::fromVariant(Sql::scalar(db, QStringLiteral("SELECT PenFen5 FROM SysSetInfo WHERE Infocode = 1"))).toString(2),
+                 QStringLiteral("-15.50"));
+        // the calendar month needs no start day
+        w.findChild<QRadioButton *>(QStringLiteral("rbMonth"))->setChecked(true);
+        day1->clear();
+        QVERIFY(w.save());
+    }
+
     void companyAndSerialWindows()
     {
         Database db = setup();
@@ -237,6 +285,11 @@ private slots:
         snapshot(&w, QStringLiteral("company"));
         TfrmXuhaoNo s;
         QVERIFY(s.grid()->rowCount() > 0);
+        // the fields show the first serial kind as soon as the window opens
+        QCOMPARE(s.findChild<QLineEdit *>(QStringLiteral("XuNo"))->text(), s.grid()->item(0, 0)->text());
+        QCOMPARE(s.findChild<QLineEdit *>(QStringLiteral("XuName"))->text(), s.grid()->item(0, 1)->text());
+        s.grid()->setCurrentCell(1, 0);
+        QCOMPARE(s.findChild<QLineEdit *>(QStringLiteral("XuNo"))->text(), s.grid()->item(1, 0)->text());
         snapshot(&s, QStringLiteral("serials"));
     }
 
@@ -295,6 +348,10 @@ private slots:
         w.startEdit();
         QCOMPARE(rec.last(), QStringLiteral("没有修改基础资料权限！"));
         QCOMPARE(w.mode(), TFrmZhongduanQx::Mode::Selected);
+        DM_data->CanDeleteBase = false;
+        w.deleteCurrent();
+        QCOMPARE(rec.last(), QStringLiteral("没有删除基础资料权限！"));
+        QCOMPARE(Sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM UserSysOk")).toInt(), 1);
         snapshot(&w, QStringLiteral("allowed_terminals"));
     }
 
@@ -323,6 +380,34 @@ private slots:
         QVERIFY(w);
         QTEST(w->windowTitle(), "caption");
         QCOMPARE(w->objectName(), className);
+    }
+
+    void unreadableSettingsWindowsDoNotOpen_data()
+    {
+        QTest::addColumn<QString>("className");
+        QTest::addColumn<QString>("table");
+        QTest::newRow("company") << QStringLiteral("TFrmsys") << QStringLiteral("sysinfo");
+        QTest::newRow("sms") << QStringLiteral("TFrmMsgSet") << QStringLiteral("SysSetInfo");
+        QTest::newRow("system") << QStringLiteral("TFrmSysInfoSet") << QStringLiteral("SysSetInfo");
+    }
+    void unreadableSettingsWindowsDoNotOpen()
+    {
+        QFETCH(QString, className);
+        QFETCH(QString, table);
+        Database db = setup();
+        Recorder rec;
+        registerAllScreens();
+        const ScreenInfo *info = ScreenRegistry::instance().find(className);
+        QVERIFY(info);
+        {
+            // readable: the window opens
+            std::unique_ptr<QWidget> w(info->create(nullptr));
+            QVERIFY(w);
+        }
+        // a window of empty boxes could be saved over the stored values
+        Sql::exec(db, QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" RENAME TO ") + table + QStringLiteral("_gone"));
+        std::unique_ptr<QWidget> w(info->create(nullptr));
+        QVERIFY(!w);
     }
 
     void onlineTerminalsList()

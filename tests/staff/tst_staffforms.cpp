@@ -54,6 +54,7 @@ Database openShop(const QString &user = QStringLiteral("ADMIN"))
     Database db = TestDb::fresh();
     TestDb::installDataModule(db, user);
     DM_data->CanEditBase = true;
+    DM_data->CanDeleteBase = true;
     DM_data->CanExport = true;
     addDepartment(db, 1, QStringLiteral("总店"), QStringLiteral(",1,"));
     addDepartment(db, 2, QStringLiteral("分店"), QStringLiteral(",1,2,"), 1);
@@ -106,6 +107,12 @@ private slots:
         w.deleteSelected();
         QCOMPARE(rec.texts().last(), QStringLiteral("该部门下还有人员，不能删除!"));
         Sql::exec(db, QStringLiteral("DELETE FROM DepartPeson"));
+        // deleting basic data needs its own right
+        DM_data->CanDeleteBase = false;
+        w.deleteSelected();
+        QCOMPARE(rec.texts().last(), QStringLiteral("没有删除基础资料权限！"));
+        QVERIFY(w.tvDepart->itemForId(2));
+        DM_data->CanDeleteBase = true;
         w.deleteSelected();
         QCOMPARE(rec.texts().last(), QStringLiteral("部门删除成功!"));
         QVERIFY(!w.tvDepart->itemForId(2));

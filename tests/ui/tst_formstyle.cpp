@@ -109,6 +109,27 @@ private slots:
         QCOMPARE(fixed->currentIndex(), 0);
     }
 
+    void readOnlyLookFollowsTheBox()
+    {
+        DM_data->DisabledColor = QColor(0x80, 0x80, 0x80);
+        QWidget form;
+        auto *layout = new QVBoxLayout(&form);
+        auto *box = new QLineEdit(&form);
+        box->setReadOnly(true);
+        box->setFocusPolicy(Qt::NoFocus);   // the focus colour would cover the look
+        layout->addWidget(box);
+        InitFormStyle(&form);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const auto background = [box] { return box->grab().toImage().pixelColor(box->width() / 2, box->height() / 2); };
+        QCOMPARE(background(), DM_data->DisabledColor);
+        // a screen that opens the box for typing later shows it as editable
+        box->setReadOnly(false);
+        QVERIFY(background() != DM_data->DisabledColor);
+        box->setReadOnly(true);
+        QCOMPARE(background(), DM_data->DisabledColor);
+    }
+
     void askTextDialog()
     {
         TFrmInsert dialog(QStringLiteral("数据字典"), QStringLiteral("新增提示：请输入数据内容..."), QStringLiteral("初始"));
