@@ -1,4 +1,5 @@
 #include "settings/SettingsListScreens.h"
+#include "ui/BaseRights.h"
 #include "app/CoreServices.h"
 #include "app/DataModule.h"
 #include "app/Messages.h"
@@ -22,12 +23,6 @@ namespace {
 
 Database db() { return DM_data->ADOConnection1; }
 
-bool mayChangeBase(QWidget *parent)
-{
-    if (DM_data->CanEditBase) return true;
-    ShowMessage(QStringLiteral("系统提示"), QStringLiteral("没有修改基础资料权限！"), QMessageBox::Information, parent);
-    return false;
-}
 
 // Walks the list screen's grid for the record window.
 class GridCursor : public RecordCursor {
@@ -108,11 +103,12 @@ bool TFrm_BJSZ::attempt(const QString &handler, QMessageBox::Icon ruleIcon, cons
     return true;
 }
 
-bool TFrm_BJSZ::currentValue(int *itemId, int *row, int *order, QString *text)
+bool TFrm_BJSZ::currentValue(int *itemId, int *row, int *order, QString *text, bool forDelete)
 {
     *itemId = currentItemId();
     *row = grid()->currentRow();
-    if (*itemId < 0 || *row < 0 || !mayChangeBase(this)) return false;
+    if (*itemId < 0 || *row < 0) return false;
+    if (!(forDelete ? MayDeleteBase(this) : MayEditBase(this))) return false;
     *order = model()->value(*row, QStringLiteral("ValueOrder")).toInt();
     *text = model()->value(*row, QStringLiteral("SBValues")).toString().trimmed();
     return true;
@@ -147,7 +143,7 @@ void TFrm_BJSZ::deleteValue()
 {
     int itemId, row, order;
     QString text;
-    if (!currentValue(&itemId, &row, &order, &text)) return;
+    if (!currentValue(&itemId, &row, &order, &text, true)) return;
     if (!AskConfirm(QStringLiteral("确定要删除“") + text + QStringLiteral("”吗?"), this)) return;
     if (!attempt(QStringLiteral("btnDeleteClick"), QMessageBox::Information, [&] { Dictionary::deleteValue(db(), itemId, order); }))
         return;
@@ -297,6 +293,17 @@ void TFrmCanshuInit::deleteAccount()
     if (row < 0) return;
     const qint64 id = model()->keyAt(row).toLongLong();
     const QString name = model()->value(row, QStringLiteral("KemuName")).toString().trimmed();
+    if (!MayDeleteBase(this)) return;
+    try {
+        // Refuse before asking when the journal already uses the account.
+        if (const int n = CashBank::journalUses(db(), id); n > 0) {
+            ShowInfo(QStringLiteral("该账户已有 %1 条收付款记录，不能删除!").arg(n), this);
+            return;
+        }
+    } catch (const DbError &e) {
+        handleDbError(e, QStringLiteral("btnDeleteClick"));
+        return;
+    }
     if (!AskConfirm(QStringLiteral("确定要删除“") + name + QStringLiteral("”吗?"), this)) return;
     try {
         CashBank::remove(db(), id);

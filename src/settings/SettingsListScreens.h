@@ -20,7 +20,7 @@ public:
 
 private:
     // The chosen category and value; false (after the right check) when none.
-    bool currentValue(int *itemId, int *row, int *order, QString *text);
+    bool currentValue(int *itemId, int *row, int *order, QString *text, bool forDelete = false);
     // Runs a change; a refusal is shown with ruleIcon, a database error as
     // usual. False when it did not go through.
     bool attempt(const QString &handler, QMessageBox::Icon ruleIcon, const std::function<void()> &work);

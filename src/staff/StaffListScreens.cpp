@@ -1,4 +1,5 @@
 #include "staff/StaffListScreens.h"
+#include "ui/BaseRights.h"
 #include "app/Combos.h"
 #include "app/CommonServices.h"
 #include "app/CoreServices.h"
@@ -230,9 +231,10 @@ void TFrmperson::updateButtons()
     const bool rows = model()->rowCount() > 0;
     for (const char *name : {"btnEdit", "btnMove"})
         if (QPushButton *b = button(QLatin1String(name))) b->setEnabled(rows);
-    // Deleting people and changing many at once change staff records.
-    for (const char *name : {"btnDelete", "btnBatch"})
-        if (QPushButton *b = button(QLatin1String(name))) b->setEnabled(rows && DM_data->CanEditBase);
+    // Changing many people at once changes staff records; deleting them
+    // deletes basic data.
+    if (QPushButton *b = button(QStringLiteral("btnBatch"))) b->setEnabled(rows && DM_data->CanEditBase);
+    if (QPushButton *b = button(QStringLiteral("btnDelete"))) b->setEnabled(rows && DM_data->CanDeleteBase);
 }
 
 QVariant TFrmperson::rowValue(int row, const QString &field) const { return model()->value(row, field); }
@@ -266,7 +268,10 @@ void TFrmperson::showMenu(const QPoint &pos)
 void TFrmperson::btnAddClick()
 {
     const qint64 dept = tvDepart->selectedId();
-    if (dept <= 0) return;
+    if (dept <= 0) {
+        ShowMessage(QStringLiteral("提示"), QStringLiteral("请先在左边选择人员所在的部门！"), QMessageBox::Information, this);
+        return;
+    }
     OpenStaffRecord(int(EditMode::New), int(dept), QString(), {}, this);
     refreshQuery(QStringLiteral("btnAddClick"));
 }
@@ -294,7 +299,7 @@ void TFrmperson::btnEditClick()
 
 void TFrmperson::btnDeleteClick()
 {
-    if (!DM_data->CanEditBase) return;
+    if (!MayDeleteBase(this)) return;
     QStringList names;
     const QStringList codes = selectedCodes(&names);
     if (codes.isEmpty()) {

@@ -24,6 +24,7 @@ private slots:
         Database db = TestDb::fresh();
         TestDb::installDataModule(db);
         DM_data->CanEditBase = true;
+        DM_data->CanDeleteBase = true;
         Recorder rec;
         TFrm_BJSZ w;
         w.show();
@@ -56,8 +57,11 @@ private slots:
         QCOMPARE(rec.last(), QStringLiteral("该数据已被使用（车辆档案 1 条），不能删除!"));
         QCOMPARE(w.model()->rowCount(), before + 1);
 
-        DM_data->CanEditBase = false;
+        DM_data->CanDeleteBase = false;
         w.deleteValue();
+        QCOMPARE(rec.last(), QStringLiteral("没有删除基础资料权限！"));
+        DM_data->CanEditBase = false;
+        w.changeValue();
         QCOMPARE(rec.last(), QStringLiteral("没有修改基础资料权限！"));
         snapshot(&w, QStringLiteral("dictionary"));
         w.requestClose();
@@ -146,6 +150,7 @@ private slots:
     {
         Database db = TestDb::fresh();
         TestDb::installDataModule(db);
+        DM_data->CanDeleteBase = true;
         Recorder rec;
         const auto cats = CashBank::categories(db);
         CashBank::Account a;

@@ -42,6 +42,7 @@ Database openShop()
     Database db = TestDb::fresh();
     TestDb::installDataModule(db, QStringLiteral("ADMIN"));
     DM_data->CanEditBase = true;
+    DM_data->CanDeleteBase = true;
     DM_data->CanExport = true;
     addDepartment(db, 1, QStringLiteral("总店"), QStringLiteral(",1,"));
     addDepartment(db, 2, QStringLiteral("分店"), QStringLiteral(",1,2,"), 1);
@@ -124,9 +125,13 @@ private slots:
         QCOMPARE(rec.texts().last(), QStringLiteral("删除成功!"));
         QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM DepartPeson WHERE C_code = 'P1'")), 0);
 
-        DM_data->CanEditBase = false;
+        // Deleting people needs the delete right, changing many the edit right.
+        DM_data->CanDeleteBase = false;
         w.reload();
         QVERIFY(!w.button(QStringLiteral("btnDelete"))->isEnabled());
+        QVERIFY(w.button(QStringLiteral("btnBatch"))->isEnabled());
+        DM_data->CanEditBase = false;
+        w.reload();
         QVERIFY(!w.button(QStringLiteral("btnBatch"))->isEnabled());
         db.close();
     }
