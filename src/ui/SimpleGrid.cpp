@@ -22,6 +22,21 @@ void TSimpleGrid::setColumns(const QStringList &captions)
     setHorizontalHeaderLabels(captions);
 }
 
+namespace {
+// Numbers sort as numbers (1, 2, 10), everything else as text.
+class SortItem : public QTableWidgetItem {
+public:
+    using QTableWidgetItem::QTableWidgetItem;
+    bool operator<(const QTableWidgetItem &other) const override
+    {
+        bool a = false, b = false;
+        const double x = text().toDouble(&a), y = other.text().toDouble(&b);
+        if (a && b) return x < y;
+        return QTableWidgetItem::operator<(other);
+    }
+};
+} // namespace
+
 void TSimpleGrid::setRows(const QVector<QStringList> &rows, const QVariantList &keys)
 {
     const QVariant current = currentKey();
@@ -30,7 +45,7 @@ void TSimpleGrid::setRows(const QVector<QStringList> &rows, const QVariantList &
     setRowCount(rows.size());
     for (int r = 0; r < rows.size(); ++r) {
         for (int c = 0; c < columnCount(); ++c) {
-            auto *it = new QTableWidgetItem(c < rows.at(r).size() ? rows.at(r).at(c) : QString());
+            auto *it = new SortItem(c < rows.at(r).size() ? rows.at(r).at(c) : QString());
             if (c == 0) it->setData(Qt::UserRole, r < keys.size() ? keys.at(r) : QVariant(r));
             if (c == m_highlightColumn) {
                 it->setBackground(m_highlight);
