@@ -1,6 +1,7 @@
 #include "db/Money.h"
 
 #include <cmath>
+#include <limits>
 
 namespace {
 int64_t roundDiv(__int128 num, __int128 den)
@@ -46,6 +47,7 @@ Money Money::parse(const QString &text, bool *ok)
         while (fracDigits < 4) { frac *= 10; ++fracDigits; }
         __int128 v = whole * Scale + frac;
         if (roundDigit >= 5) v += 1;
+        if (v > (__int128)std::numeric_limits<int64_t>::max()) break;   // would wrap round
         result.m_v = int64_t(neg ? -v : v);
         good = true;
     } while (false);
@@ -55,8 +57,10 @@ Money Money::parse(const QString &text, bool *ok)
 
 Money Money::fromDouble(double d)
 {
-    if (!std::isfinite(d)) return {};
-    return fromUnits(int64_t(std::llround(d * Scale)));
+    const double units = d * Scale;
+    // Beyond the int64 range llround has no defined result.
+    if (!std::isfinite(units) || std::fabs(units) >= 9.2e18) return {};
+    return fromUnits(int64_t(std::llround(units)));
 }
 
 Money Money::fromVariant(const QVariant &v)

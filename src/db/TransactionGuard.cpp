@@ -30,10 +30,23 @@ void TransactionGuard::commit()
     if (m_done) return;
     m_done = true;
     --m_db.transactionDepth();
-    if (m_savepoint.isEmpty())
-        Sql::exec(m_db, QStringLiteral("COMMIT"));
-    else
+    if (!m_savepoint.isEmpty()) {
         Sql::exec(m_db, QStringLiteral("RELEASE SAVEPOINT ") + m_savepoint);
+        return;
+    }
+    try {
+        Sql::exec(m_db, QStringLiteral("COMMIT"));
+    } catch (...) {
+        // SQLite keeps the transaction open when COMMIT fails (a deferred
+        // constraint, a full disk); undo it so the connection's next
+        // statements do not run inside a transaction nobody will end.
+        try {
+            Sql::exec(m_db, QStringLiteral("ROLLBACK"));
+        } catch (...) {
+            // Already ended by the server (PostgreSQL rolls back itself).
+        }
+        throw;
+    }
 }
 
 void TransactionGuard::rollback()

@@ -18,7 +18,8 @@ QVector<Parameter> list(const Database &db, const QString &filter)
     QVariantList binds;
     const QString f = filter.trimmed();
     if (!f.isEmpty()) {
-        sql += QStringLiteral(" AND (Name LIKE ?") + Sql::likeEscape() + QStringLiteral(" OR Note LIKE ?") + Sql::likeEscape() + QLatin1Char(')');
+        const QString like = QLatin1Char(' ') + db.dialect().likeOp() + QStringLiteral(" ?") + Sql::likeEscape();
+        sql += QStringLiteral(" AND (Name") + like + QStringLiteral(" OR Note") + like + QLatin1Char(')');
         binds << Sql::likeContains(f) << Sql::likeContains(f);
     }
     sql += QStringLiteral(" ORDER BY SysID");

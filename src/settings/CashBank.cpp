@@ -126,8 +126,9 @@ QVector<Account> choices(const Database &db, int kind, int filterIndex, const QS
     }
     const QString s = search.trimmed();
     if (!s.isEmpty()) {
-        const QString e = Sql::likeEscape();
-        sql += QStringLiteral(" AND (KemuCode LIKE ?") + e + QStringLiteral(" OR KemuName LIKE ?") + e + QStringLiteral(" OR Notes LIKE ?") + e + QLatin1Char(')');
+        // Letter case is ignored on every engine.
+        const QString like = QLatin1Char(' ') + db.dialect().likeOp() + QStringLiteral(" ?") + Sql::likeEscape();
+        sql += QStringLiteral(" AND (KemuCode") + like + QStringLiteral(" OR KemuName") + like + QStringLiteral(" OR Notes") + like + QLatin1Char(')');
         const QString p = Sql::likeContains(s);
         binds << p << p << p;
     }

@@ -83,11 +83,11 @@ int addValue(const Database &db, int itemId, const QString &text)
     if (t.isEmpty()) return 0;
     TransactionGuard tx(db);
     if (textTaken(db, itemId, t, -1)) throw RuleError(kDuplicate);
-    // Number and row in one statement, so two workstations cannot take the same number.
-    const int order = Sql::scalar(db, QStringLiteral("SELECT COALESCE(MAX(ValueOrder), 0) + 1 FROM SBItemValue WHERE ItemID = ?"), {itemId}).toInt();
-    Sql::exec(db, QStringLiteral("INSERT INTO SBItemValue (ItemID, ValueOrder, SBValues, ValueFlags) "
-                                 "SELECT ?, COALESCE(MAX(ValueOrder), 0) + 1, ?, 3 FROM SBItemValue WHERE ItemID = ?"),
-              {itemId, t, itemId});
+    // Number and row in one statement, so two workstations cannot take the
+    // same number; the number reported is the one the row received.
+    const int order = int(Sql::insertId(db, QStringLiteral("INSERT INTO SBItemValue (ItemID, ValueOrder, SBValues, ValueFlags) "
+                                                           "SELECT ?, COALESCE(MAX(ValueOrder), 0) + 1, ?, 3 FROM SBItemValue WHERE ItemID = ?"),
+                                        {itemId, t, itemId}, QStringLiteral("ValueOrder")));
     tx.commit();
     return order;
 }

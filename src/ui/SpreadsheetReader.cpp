@@ -285,11 +285,11 @@ struct SpreadsheetReader::Xlsx {
                     } else if (isName(xml, u"c")) {
                         const auto a = xml.attributes();
                         const QStringView ref = a.value(QLatin1String("r"));
-                        int n = 0;
-                        for (QChar ch : ref) {
-                            if (ch < u'A' || ch > u'Z') break;
-                            n = n * 26 + (ch.unicode() - u'A' + 1);
-                        }
+                        qsizetype letters = 0;
+                        while (letters < ref.size() && ref[letters] >= u'A' && ref[letters] <= u'Z') ++letters;
+                        const int n = letters > 0 ? SpreadsheetReader::columnNumber(ref.left(letters).toString()) : 0;
+                        // A reference past the last possible column names no cell.
+                        const bool beyondLastColumn = letters > 0 && n == 0;
                         col = n > 0 ? n : col + 1;
                         const QString type = a.value(QLatin1String("t")).toString();
                         const int style = a.hasAttribute(QLatin1String("s")) ? a.value(QLatin1String("s")).toInt() : 0;
@@ -314,7 +314,7 @@ struct SpreadsheetReader::Xlsx {
                             }
                         }
                         const QVariant v = cellValue(type, style, raw, inlineText);
-                        if (v.isValid() && !(v.userType() == QMetaType::QString && v.toString().isEmpty())) {
+                        if (!beyondLastColumn && v.isValid() && !(v.userType() == QMetaType::QString && v.toString().isEmpty())) {
                             while (cells.size() < col) cells.append(QVariant());
                             cells[col - 1] = v;
                             rowHasValue = true;

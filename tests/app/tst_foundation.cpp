@@ -187,6 +187,14 @@ private slots:
         QVERIFY(!ok);
         Money::parse(QStringLiteral("１２"), &ok);   // full-width digits are not a number
         QVERIFY(!ok);
+        // Amounts beyond what four decimals in 64 bits hold are refused, not wrapped.
+        for (const char *tooBig : {"922337203685478", "-999999999999999", "1000000000000000000"}) {
+            ok = true;
+            QVERIFY2(Money::parse(QString::fromLatin1(tooBig), &ok).isZero() && !ok, tooBig);
+        }
+        QCOMPARE(Money::parse(QStringLiteral("922337203685477"), &ok).toPlainString(), QStringLiteral("922337203685477.0000"));
+        QVERIFY(ok);
+        QVERIFY(Money::fromVariant(QStringLiteral("1e20")).isZero());
         QCOMPARE(Money::parse(QStringLiteral(" 1,234.56789 ")).toPlainString(), QStringLiteral("1234.5679"));
         QCOMPARE(Money::parse(QStringLiteral("-0.005")).toString(2), QStringLiteral("-0.01"));
         QCOMPARE(Money().toString(2, true), QString());

@@ -80,6 +80,35 @@ private slots:
         db.close();
     }
 
+    // A check the server makes only at COMMIT refuses the save: the error
+    // reaches the caller, nothing of the save is kept and the connection is
+    // left outside any transaction, so the next save starts cleanly.
+    void failedCommitLeavesNoOpenTransaction()
+    {
+        Database db = TestDb::fresh();
+        Sql::exec(db, QStringLiteral("CREATE TABLE t_parent (id INTEGER NOT NULL PRIMARY KEY)"));
+        Sql::exec(db, QStringLiteral("CREATE TABLE t_child (id INTEGER NOT NULL PRIMARY KEY, parent_id INTEGER "
+                                     "REFERENCES t_parent (id) DEFERRABLE INITIALLY DEFERRED)"));
+        {
+            TransactionGuard tx(db);
+            addTerminal(db, QStringLiteral("LOST"));
+            Sql::exec(db, QStringLiteral("INSERT INTO t_child (id, parent_id) VALUES (1, 99)"));
+            QVERIFY_THROWS_EXCEPTION(DbError, tx.commit());
+        }
+        QCOMPARE(db.transactionDepth(), 0);
+        {
+            TransactionGuard tx(db);
+            addTerminal(db, QStringLiteral("NEXT"));
+            tx.commit();
+        }
+        Database other = TestDb::sibling(db);
+        QCOMPARE(countRows(other, QStringLiteral("NEXT")), 1);
+        QCOMPARE(countRows(other, QStringLiteral("LOST")), 0);
+        QCOMPARE(Sql::scalar(other, QStringLiteral("SELECT COUNT(*) FROM t_child")).toInt(), 0);
+        other.close();
+        db.close();
+    }
+
     void hostileTextArrivesAsData_data()
     {
         QTest::addColumn<QString>("text");

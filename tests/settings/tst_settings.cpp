@@ -306,6 +306,18 @@ private slots:
         QCOMPARE(CashBank::choiceText(CashBank::choices(db, CashBank::Cash, 0, QString()).first()), QStringLiteral("C1-前台"));
     }
 
+    // Typed search text ignores letter case on every engine.
+    void searchesIgnoreLetterCase()
+    {
+        Database db = TestDb::fresh();
+        CashBank::save(db, account(QStringLiteral("BK01"), QStringLiteral("ICBC"), CashBank::Bank));
+        QCOMPARE(CashBank::choices(db, CashBank::Bank, 0, QStringLiteral("bk0")).size(), 1);
+        QCOMPARE(CashBank::choices(db, CashBank::CashOrBank, 0, QStringLiteral("icbc")).size(), 1);
+        Sql::exec(db, QStringLiteral("DELETE FROM Sysbase"));
+        Sql::exec(db, QStringLiteral("INSERT INTO Sysbase (SysID, Name, ValueInt, Note) VALUES (1, 'SMS签名', 0, NULL)"));
+        QCOMPARE(Parameters::list(db, QStringLiteral("sms")).size(), 1);
+    }
+
     void smsChecksOnlyWhenSendingIsOn_data()
     {
         QTest::addColumn<bool>("enabled");

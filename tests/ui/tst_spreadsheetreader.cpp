@@ -4,6 +4,7 @@
 #include "ui/SpreadsheetReader.h"
 
 #include <QTemporaryDir>
+#include <zip.h>
 #include <QtTest>
 
 namespace {
@@ -35,6 +36,29 @@ class TestSpreadsheetReader : public QObject {
         f.open(QIODevice::WriteOnly);
         f.write(bytes);
         return f.fileName();
+    }
+
+    // A workbook written by hand, for sheets no spreadsheet program makes.
+    QString writeRawXlsx(const QString &name, const QByteArray &sheetXml)
+    {
+        const QList<QPair<const char *, QByteArray>> entries = {
+            {"xl/_rels/workbook.xml.rels",
+             "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+             "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
+             "Target=\"worksheets/sheet1.xml\"/></Relationships>"},
+            {"xl/workbook.xml",
+             "<workbook xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+             "<sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
+            {"xl/worksheets/sheet1.xml", sheetXml},
+        };
+        zipFile z = zipOpen(QFile::encodeName(path(name)).constData(), APPEND_STATUS_CREATE);
+        for (const auto &[entry, data] : entries) {
+            zipOpenNewFileInZip(z, entry, nullptr, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, Z_DEFAULT_COMPRESSION);
+            zipWriteInFileInZip(z, data.constData(), unsigned(data.size()));
+            zipCloseFileInZip(z);
+        }
+        zipClose(z, nullptr);
+        return path(name);
     }
 
 private slots:
@@ -169,6 +193,22 @@ private slots:
         QVERIFY(!r.open(writeBytes(name, bytes)));
         QCOMPARE(r.errorString(), QStringLiteral("不支持旧版 .xls 文件，请另存为 .xlsx 或 .csv 后导入。"));
         QVERIFY(!r.isOpen());
+    }
+
+    // A cell reference past the last column a sheet can have is ignored
+    // rather than widening the row to match it.
+    void cellBeyondTheLastColumnIsIgnored()
+    {
+        SpreadsheetReader r;
+        QVERIFY(r.open(writeRawXlsx(QStringLiteral("far.xlsx"),
+            "<worksheet><sheetData><row r=\"1\">"
+            "<c r=\"A1\" t=\"inlineStr\"><is><t>x</t></is></c>"
+            "<c r=\"AAAAA1\" t=\"inlineStr\"><is><t>far</t></is></c>"
+            "<c r=\"B1\" t=\"inlineStr\"><is><t>y</t></is></c>"
+            "</row></sheetData></worksheet>")));
+        const auto rows = readAll(r, 0);
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first().second, (QVariantList{s("x"), s("y")}));
     }
 
     void brokenZipIsAnError()
