@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <cstdio>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSqlDriver>
@@ -19,8 +20,9 @@ QString tempNameFor(const QString &target) { return target + QStringLiteral(".pa
 
 Result finish(const QString &temp, const QString &target)
 {
-    QFile::remove(target);
-    if (!QFile::rename(temp, target)) {
+    // rename(2) replaces the old backup in one step: it is either the old
+    // file or the new one, never neither.
+    if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0) {
         QFile::remove(temp);
         return {Result::Failed, QStringLiteral("备份文件无法写入：") + QDir::toNativeSeparators(target)};
     }
