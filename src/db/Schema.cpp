@@ -74,6 +74,18 @@ static void resetIdentities(const Database &db)
 void create(const Database &db, const QString &adminPasswordHash)
 {
     TransactionGuard tx(db);
+    // Two workstations may start on the same empty database at once: the
+    // second waits for the first (SQLite's write lock, a PostgreSQL advisory
+    // lock) and then finds the schema in place.
+    if (db.isPostgres()) Sql::exec(db, QStringLiteral("SELECT pg_advisory_xact_lock(?)"), {qint64(0x56616E6472656CLL)});
+    if (!tableNames(db).isEmpty()) {
+        const Check c = check(db);
+        if (c.state == State::Current) {
+            tx.commit();
+            return;
+        }
+        throw DbError(c.message.isEmpty() ? QStringLiteral("the database is not empty") : c.message);
+    }
     const auto all = scripts();
     if (all.isEmpty()) throw DbError(QStringLiteral("the schema scripts are missing from the program"));
     for (auto it = all.cbegin(); it != all.cend(); ++it) {

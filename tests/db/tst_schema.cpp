@@ -4,7 +4,11 @@
 #include "db/Schema.h"
 #include "db/Sql.h"
 
+#include "app/Passwords.h"
+
 #include <QtTest>
+#include <atomic>
+#include <thread>
 
 class TestSchema : public QObject {
     Q_OBJECT
@@ -54,6 +58,34 @@ private slots:
         QVERIFY(!check.message.isEmpty());
         QVERIFY_THROWS_EXCEPTION(DbError, Schema::ensure(db, QStringLiteral("x")));
         QCOMPARE(Sql::scalar(db, QStringLiteral("SELECT Version FROM SchemaVersion")).toInt(), 99);
+        db.close();
+    }
+
+    void twoWorkstationsStartingOnAnEmptyDatabase()
+    {
+        // Both create the schema at the same moment: one builds it, the other
+        // waits and finds it in place.
+        const DbConfig config = TestDb::emptyConfig();
+        const QString hash = Passwords::hash(QStringLiteral("1"));
+        std::atomic<int> failures{0};
+        auto start = [&](const QString &conn) {
+            try {
+                Database station = Database::open(config, conn);
+                Schema::ensure(station, hash);
+                station.close();
+            } catch (const DbError &) {
+                ++failures;
+            }
+        };
+        std::thread a(start, QStringLiteral("station_a"));
+        std::thread b(start, QStringLiteral("station_b"));
+        a.join();
+        b.join();
+        QCOMPARE(failures.load(), 0);
+        Database db = Database::open(config, QStringLiteral("check"));
+        QCOMPARE(int(Schema::check(db).state), int(Schema::State::Current));
+        QCOMPARE(Sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM Z_sys_user WHERE C_userid = 'ADMIN'")).toInt(), 1);
+        QCOMPARE(Sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM SchemaVersion")).toInt(), 1);
         db.close();
     }
 

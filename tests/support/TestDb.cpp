@@ -29,7 +29,7 @@ struct State {
     // is gone by the time static objects are destroyed).
     void dropDatabases()
     {
-        if (pgTemplate.isEmpty()) return;
+        if (pgDatabases.isEmpty()) return;
         try {
             Database admin = Database::open(pgConfig(QStringLiteral("postgres")), QStringLiteral("testdb_cleanup"));
             for (const QString &name : pgDatabases)
@@ -37,6 +37,7 @@ struct State {
             admin.close();
         } catch (...) {
         }
+        pgDatabases.clear();
         pgTemplate.clear();
     }
 
@@ -122,6 +123,23 @@ Database TestDb::fresh()
     admin.close();
     s.pgDatabases << name;
     return Database::open(State::pgConfig(name), conn);
+}
+
+DbConfig TestDb::emptyConfig()
+{
+    State &s = state();
+    const QString conn = uniqueName(QStringLiteral("empty_"));
+    if (!isPostgres()) {
+        DbConfig c;
+        c.sqliteFile = QDir(s.dir->path()).filePath(conn + QStringLiteral(".db"));
+        return c;
+    }
+    const QString name = QStringLiteral("vt_") + conn.toLower();
+    Database admin = Database::open(State::pgConfig(QStringLiteral("postgres")), QStringLiteral("testdb_admin"));
+    Sql::exec(admin, QStringLiteral("CREATE DATABASE ") + name + QStringLiteral(" ENCODING 'UTF8' TEMPLATE template0"));
+    admin.close();
+    s.pgDatabases << name;
+    return State::pgConfig(name);
 }
 
 Database TestDb::sibling(const Database &db)

@@ -12,6 +12,9 @@ namespace TestDb {
 // A new database with schema and seed data, open under a new connection
 // name. The administrator's password is TestDb::adminPassword.
 Database fresh();
+// Where a new, empty database lives (no schema): a new SQLite file, or a new
+// PostgreSQL database made from template0.
+DbConfig emptyConfig();
 // A second connection to the same database (another workstation).
 Database sibling(const Database &db);
 bool isPostgres();
