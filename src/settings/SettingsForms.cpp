@@ -137,17 +137,9 @@ TFrmSysInfoSet::TFrmSysInfoSet(QWidget *parent) : TSettingsRecordForm(parent)
     bindIndex(m_gpsType, QStringLiteral("GpsType"));
     m_pages->addTab(other, QStringLiteral("其他设置"));
 
-    auto *row = new QHBoxLayout;
+    QHBoxLayout *row = addButtonRow(lay, QStringLiteral("btnSave"), QStringLiteral("保存"), [this] { save(); });
     m_restore = namedButton(this, QStringLiteral("btnDefault"), QStringLiteral("恢复默认"));
-    auto *save = namedButton(this, QStringLiteral("btnSave"), QStringLiteral("保存"));
-    auto *close = namedButton(this, QStringLiteral("btnClose"), QStringLiteral("关闭"));
-    row->addWidget(m_restore);
-    row->addStretch();
-    row->addWidget(save);
-    row->addWidget(close);
-    lay->addLayout(row);
-    connect(save, &QPushButton::clicked, this, [this] { this->save(); });
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    row->insertWidget(0, m_restore);
     connect(m_restore, &QPushButton::clicked, this, &TFrmSysInfoSet::restoreDefaultColors);
     connect(m_pages, &QTabWidget::currentChanged, this, [this](int i) { m_restore->setVisible(i == 1); });
     m_restore->setVisible(false);
@@ -237,17 +229,9 @@ TFrmsys::TFrmsys(QWidget *parent) : TSettingsRecordForm(parent)
         bindText(e, QString::fromLatin1(f.column));
     }
     lay->addLayout(form);
-    auto *row = new QHBoxLayout;
-    row->addStretch();
-    auto *ok = namedButton(this, QStringLiteral("btnOK"), QStringLiteral("确定"));
-    auto *close = namedButton(this, QStringLiteral("btnClose"), QStringLiteral("关闭"));
-    row->addWidget(ok);
-    row->addWidget(close);
-    lay->addLayout(row);
-    connect(ok, &QPushButton::clicked, this, [this] {
+    addButtonRow(lay, QStringLiteral("btnOK"), QStringLiteral("确定"), [this] {
         if (save()) accept();
     });
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
     try {
         fill(Company::load(db()));
     } catch (const DbError &) {

@@ -111,15 +111,7 @@ TFrmMsgSet::TFrmMsgSet(QWidget *parent) : TSettingsRecordForm(parent)
     lay->addWidget(tabs, 1);
     lay->addWidget(new QLabel(QStringLiteral("提示：在模版内容上点鼠标右键可插入单据字段"), this));
 
-    auto *row = new QHBoxLayout;
-    row->addStretch();
-    auto *ok = namedButton(this, QStringLiteral("btnOK"), QStringLiteral("确定"));
-    auto *close = namedButton(this, QStringLiteral("btnClose"), QStringLiteral("关闭"));
-    row->addWidget(ok);
-    row->addWidget(close);
-    lay->addLayout(row);
-    connect(ok, &QPushButton::clicked, this, [this] { save(); });
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    addButtonRow(lay, QStringLiteral("btnOK"), QStringLiteral("确定"), [this] { save(); });
     connect(btnBalance, &QPushButton::clicked, this, &TFrmMsgSet::queryBalance);
     connect(btnPwd, &QPushButton::clicked, this, &TFrmMsgSet::changeGatewayPassword);
 

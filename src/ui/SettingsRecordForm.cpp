@@ -1,6 +1,7 @@
 #include "ui/SettingsRecordForm.h"
 #include "app/Scrambler.h"
 #include "ui/FormStyle.h"
+#include "ui/Widgets.h"
 #include "db/Money.h"
 #include "db/Sql.h"
 #include "db/TransactionGuard.h"
@@ -174,4 +175,19 @@ void TSettingsRecordForm::done(int r)
 {
     m_log.closed();
     QDialog::done(r);
+}
+
+QHBoxLayout *TSettingsRecordForm::addButtonRow(QBoxLayout *layout, const QString &confirmName, const QString &confirmText,
+                                               std::function<void()> onConfirm)
+{
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    auto *confirm = namedButton(this, confirmName, confirmText);
+    auto *close = namedButton(this, QStringLiteral("btnClose"), QStringLiteral("关闭"));
+    row->addWidget(confirm);
+    row->addWidget(close);
+    layout->addLayout(row);
+    connect(confirm, &QPushButton::clicked, this, std::move(onConfirm));
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    return row;
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include <QBoxLayout>
+#include <functional>
 #include "db/Database.h"
 #include "ui/ScreenLog.h"
 
@@ -73,6 +75,11 @@ public:
     bool loadFailed() const { return m_loadFailed; }
 
 protected:
+    // The row under a settings window: a stretch, the confirming button
+    // (named and captioned by the window, running onConfirm) and "关闭"
+    // (btnClose). Returns the row so a window can put more buttons in front.
+    QHBoxLayout *addButtonRow(QBoxLayout *layout, const QString &confirmName, const QString &confirmText,
+                              std::function<void()> onConfirm);
     void markLoadFailed() { m_loadFailed = true; }
     void showEvent(QShowEvent *e) override;
     void done(int r) override;
