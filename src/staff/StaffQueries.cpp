@@ -1,4 +1,5 @@
 #include "staff/StaffQueries.h"
+#include "app/Reminders.h"
 #include "db/Sql.h"
 #include "staff/DepartmentService.h"
 #include "ui/TreePaths.h"
@@ -8,11 +9,6 @@
 namespace StaffQueries {
 
 namespace {
-
-QString placeholders(int n)
-{
-    return QStringList(QList<QString>(n, QStringLiteral("?"))).join(QStringLiteral(", "));
-}
 
 Built withConditions(Built select, const Conditions &conditions)
 {
@@ -34,17 +30,6 @@ void addContains(Conditions &out, const Database &db, const QString &column, con
 }
 
 } // namespace
-
-QStringList birthdayMonthDays(const QDate &today, int n)
-{
-    QStringList out;
-    for (int i = 0; i <= n; ++i) {
-        const QDate d = today.addDays(i);
-        out << d.toString(QStringLiteral("MM-dd"));
-        if (d.month() == 2 && d.day() == 28 && !QDate::isLeapYear(d.year())) out << QStringLiteral("02-29");
-    }
-    return out;
-}
 
 Built staffSelect(const Database &db, const QDate &today)
 {
@@ -94,12 +79,11 @@ Conditions staffConditions(const Database &db, const StaffFilter &filter, const 
     for (int bit : {1, 2, 4, 8, 16})
         if (filter.roles & bit) out.append({QStringLiteral("(a.UserClass & %1) = %1").arg(bit), {}});
     if (filter.birthdayWithinDays >= 0) {
-        const QStringList days = birthdayMonthDays(today, filter.birthdayWithinDays);
+        // The same window as the main window's birthday reminder.
         QVariantList binds;
-        for (const QString &d : days) binds << d;
-        out.append({QStringLiteral("a.DT_birthday IS NOT NULL AND ") + db.dialect().monthDay(QStringLiteral("a.DT_birthday"))
-                        + QStringLiteral(" IN (") + placeholders(int(days.size())) + QLatin1Char(')'),
-                    binds});
+        const QString window = Reminders::birthdayCondition(db, QStringLiteral("a.DT_birthday"), today,
+                                                            filter.birthdayWithinDays, binds);
+        out.append({QStringLiteral("a.DT_birthday IS NOT NULL AND ") + window, binds});
     }
     if (!filter.includeStopped) out.append({QStringLiteral("a.I_signed = 1"), {}});
     return out;

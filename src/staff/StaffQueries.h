@@ -56,8 +56,4 @@ QString directorySelect();
 Conditions directoryConditions(const Database &db, const DirectoryFilter &filter);
 Built directory(const Database &db, const DirectoryFilter &filter);
 
-// The "MM-dd" days from today through today + n (a 29 February birthday
-// counts on the 28th in years without one).
-QStringList birthdayMonthDays(const QDate &today, int n);
-
 } // namespace StaffQueries
