@@ -54,6 +54,7 @@ QComboBox *choiceCombo(const QVector<FilterChoice> &choices, QWidget *parent)
 TListScreen::TListScreen(QWidget *parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
+    m_log.setCloseOnlyAfterOpen(true);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(2);
@@ -100,7 +101,7 @@ TListScreen::TListScreen(QWidget *parent) : QWidget(parent)
 TListScreen::~TListScreen()
 {
     // A tab closed by the main window's own close button ends here.
-    writeLog(QStringLiteral("退出"));
+    m_log.closed();
     saveSidePanelWidth();
 }
 
@@ -153,6 +154,7 @@ void TListScreen::saveSidePanelWidth()
 void TListScreen::setScreenName(const QString &name)
 {
     m_screenName = name;
+    m_log.setModule(name);
     setWindowTitle(name);
 }
 
@@ -422,16 +424,6 @@ void TListScreen::clearFilters()
     }
 }
 
-void TListScreen::writeLog(const QString &verb)
-{
-    if (!m_logOpenClose || m_screenName.isEmpty() || !DM_data) return;
-    const bool opening = verb == QStringLiteral("进入");
-    if (opening ? m_openLogged : (!m_openLogged || m_closeLogged)) return;
-    (opening ? m_openLogged : m_closeLogged) = true;
-    const QString module = opening || m_closeLogName.isEmpty() ? m_screenName : m_closeLogName;
-    write_sys_log(DM_data->UserId, module, verb + module);
-}
-
 bool TListScreen::settlePendingEdits()
 {
     m_grid->commitEdit();
@@ -445,7 +437,7 @@ void TListScreen::requestClose()
 {
     if (!settlePendingEdits()) return;
     saveSidePanelWidth();
-    writeLog(QStringLiteral("退出"));
+    m_log.closed();
     if (isSignalConnected(QMetaMethod::fromSignal(&TListScreen::closeRequested))) emit closeRequested();
     else close();
 }
@@ -456,7 +448,7 @@ void TListScreen::showEvent(QShowEvent *event)
     if (m_shown) return;
     m_shown = true;
     InitFormStyle(this);
-    writeLog(QStringLiteral("进入"));
+    m_log.opened();
     if (!m_section.isEmpty()) {
         LoadGridColumns(m_grid, m_section);
         LoadGridColumnOrder(m_grid, m_section + QStringLiteral("_sx"));
@@ -488,7 +480,7 @@ void TListScreen::closeEvent(QCloseEvent *event)
         return;
     }
     saveSidePanelWidth();
-    writeLog(QStringLiteral("退出"));
+    m_log.closed();
     QWidget::closeEvent(event);
 }
 

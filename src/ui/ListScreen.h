@@ -1,4 +1,5 @@
 #pragma once
+#include "ui/ScreenLog.h"
 #include "app/Combos.h"
 #include "ui/FilterBuilder.h"
 #include "ui/PagedQueryModel.h"
@@ -104,9 +105,9 @@ protected:
     void setKey(const QString &keyField, const QVector<SortTerm> &defaultOrder = {});
     void setDepartScope(const QString &alias) { m_scopeAlias = alias; }
     void setOwnDocsColumn(const QString &column) { m_ownDocsColumn = column; }
-    void setLogOpenClose(bool on) { m_logOpenClose = on; }
+    void setLogOpenClose(bool on) { m_log.setEnabled(on); }
     // The closing line names this module instead of the screen name.
-    void setCloseLogName(const QString &name) { m_closeLogName = name; }
+    void setCloseLogName(const QString &name) { m_log.setCloseModule(name); }
     // Places the panel to the left of the grid (once per screen).
     void setSidePanel(QWidget *panel, int defaultWidth = 180);
     void setQueryOnShow(bool on) { m_queryOnShow = on; }
@@ -157,7 +158,6 @@ private:
         QDateEdit *to = nullptr;
     };
     void applyFilter(const FilterWidgets &w, FilterBuilder &f) const;
-    void writeLog(const QString &verb);
     void showGridMenu(const QPoint &pos);
     void applySidePanelWidth(int width);
     void saveSidePanelWidth();
@@ -171,12 +171,9 @@ private:
     QString m_scopeAlias;
     QString m_ownDocsColumn;
     QString m_exportTitle;
-    QString m_closeLogName;
-    bool m_logOpenClose = true;
     bool m_queryOnShow = true;
     bool m_shown = false;
-    bool m_openLogged = false;
-    bool m_closeLogged = false;
+    ScreenLog m_log;
 
     PagedQueryModel *m_model;
     DataGrid *m_grid;
