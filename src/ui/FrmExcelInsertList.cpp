@@ -333,6 +333,12 @@ void TFrmExcelInsertList::sheetChanged(int index)
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const SpreadsheetReader::UsedRange used = m_reader.usedRange(index);
     QApplication::restoreOverrideCursor();
+    if (!m_reader.errorString().isEmpty()) {
+        // A sheet beyond the reader's limits: say why; "执行导入" refuses it too.
+        edtEnd->clear();
+        ShowMessage(QStringLiteral("提示"), m_reader.errorString(), QMessageBox::Warning, this);
+        return;
+    }
     edtEnd->setText(QString::number(used.rows));
     for (int c = 1; c <= used.columns; ++c) m_letters << ColumnLetters(c);
 }

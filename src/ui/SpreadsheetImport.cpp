@@ -214,6 +214,11 @@ Result run(const Database &db, SpreadsheetReader &reader, int sheet, const QStri
         if (it.msgflag && !it.LExcel.trimmed().isEmpty())
             columns << Column{SpreadsheetReader::columnNumber(it.LExcel) - 1, &it};
 
+    // The range is read through once before anything is written, so a file
+    // beyond the reader's limits (or broken half-way) imports nothing.
+    if (!reader.readRows(sheet, firstRow, lastRow, [](int, const QVariantList &) { return true; }))
+        throw RuleError(reader.errorString());
+
     Result result;
     const int total = lastRow - firstRow + 1;
     int reached = firstRow - 1;

@@ -97,8 +97,9 @@ using Progress = std::function<bool(int done, int total)>;
 
 // Imports rows firstRow..lastRow of the sheet into the table. Each row is
 // its own transaction: a refused row is counted and reported, the others
-// are kept. Throws RuleError when checkRun() objects or no importer is
-// registered for the table.
+// are kept. Throws RuleError, with nothing imported, when checkRun()
+// objects, no importer is registered for the table, or the rows cannot be
+// read or go beyond the reader's limits.
 Result run(const Database &db, SpreadsheetReader &reader, int sheet, const QString &table,
            const QList<ImportItem> &items, int firstRow, int lastRow, const Options &options,
            const Progress &progress = {});
