@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs every Debian package Vandrel needs to build, run and test.
 # Quick when everything is there; prints the apt-get line when not root.
+# scripts/check-deps.sh (run by ./test) fails when the build uses a package
+# that this list does not install.
 set -euo pipefail
 
 PACKAGES=(
@@ -11,6 +13,12 @@ PACKAGES=(
   fonts-wqy-microhei
   xvfb imagemagick poppler-utils
 )
+
+# --list prints the packages, one a line (scripts/check-deps.sh reads them).
+if [ "${1:-}" = "--list" ]; then
+  printf '%s\n' "${PACKAGES[@]}"
+  exit 0
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do
