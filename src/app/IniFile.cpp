@@ -1,7 +1,40 @@
 #include "app/IniFile.h"
+#include "app/Messages.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QMutex>
 #include <QSaveFile>
+#include <QSet>
+
+namespace {
+
+// Says once per file and process that a settings file was too large to read.
+void logRefusal(const QString &path)
+{
+    static QMutex mutex;
+    static QSet<QString> told;
+    {
+        QMutexLocker lock(&mutex);
+        if (told.contains(path)) return;
+        told.insert(path);
+    }
+    const QString message = QStringLiteral("设置文件过大（超过 %1 KB），未读取，程序使用默认设置：%2")
+                                .arg(IniFile::MaxFileBytes / 1024)
+                                .arg(path);
+    qWarning("%s", qPrintable(message));
+    const QDateTime now = QDateTime::currentDateTime();
+    appendErrorLog(errorLogBlock(now, message, QStringLiteral("EIniFile"), QStringLiteral("IniFile"),
+                                 QStringLiteral("load"), path),
+                   now.date());
+}
+
+bool hasLineBreak(const QString &text)
+{
+    return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
+}
+
+} // namespace
 
 IniFile::IniFile(const QString &path) { load(path); }
 
@@ -11,10 +44,18 @@ bool IniFile::load(const QString &path)
     m_preamble.clear();
     m_sections.clear();
     m_dirty = false;
+    m_refused = false;
     QFile f(path);
     if (!f.exists()) return true;
     if (!f.open(QIODevice::ReadOnly)) return false;
-    QByteArray data = f.readAll();
+    // Read one byte past the limit: the size a file reports is not always
+    // what it holds (a device, a file still growing).
+    QByteArray data = f.read(MaxFileBytes + 1);
+    if (data.size() > MaxFileBytes) {
+        m_refused = true;
+        logRefusal(path);
+        return false;
+    }
     if (data.startsWith("\xEF\xBB\xBF")) data.remove(0, 3);
     parse(QString::fromUtf8(data));
     return true;
@@ -36,7 +77,8 @@ void IniFile::parse(const QString &text)
         }
         Line line;
         const int eq = raw.indexOf(QLatin1Char('='));
-        if (eq > 0 && !trimmed.startsWith(QLatin1Char(';'))) {
+        // A line without a key ("  =x") is kept as it stands.
+        if (eq > 0 && !trimmed.startsWith(QLatin1Char(';')) && !raw.left(eq).trimmed().isEmpty()) {
             line.key = raw.left(eq).trimmed();
             line.value = raw.mid(eq + 1);
             // Windows trims spaces around the value; keep everything else.
@@ -75,7 +117,7 @@ bool IniFile::save() const { return saveAs(m_path); }
 
 bool IniFile::saveAs(const QString &path) const
 {
-    if (path.isEmpty()) return false;
+    if (path.isEmpty() || m_refused) return false;
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly)) return false;
     f.write(toText().toUtf8());
@@ -112,8 +154,16 @@ bool IniFile::contains(const QString &section, const QString &key) const
     return si >= 0 && lineIndex(m_sections[si], key) >= 0;
 }
 
-void IniFile::setValue(const QString &section, const QString &key, const QString &value)
+bool IniFile::isWritable(const QString &section, const QString &key, const QString &value)
 {
+    const QString k = key.trimmed();
+    return !hasLineBreak(section) && !hasLineBreak(key) && !hasLineBreak(value) && !k.isEmpty()
+        && !k.contains(QLatin1Char('=')) && !k.startsWith(QLatin1Char('[')) && !k.startsWith(QLatin1Char(';'));
+}
+
+bool IniFile::setValue(const QString &section, const QString &key, const QString &value)
+{
+    if (!isWritable(section, key, value)) return false;
     int si = sectionIndex(section);
     if (si < 0) {
         m_sections.append(Section{section, {}});
@@ -122,7 +172,7 @@ void IniFile::setValue(const QString &section, const QString &key, const QString
     Section &s = m_sections[si];
     const int li = lineIndex(s, key);
     if (li >= 0) {
-        if (s.lines[li].value == value) return;
+        if (s.lines[li].value == value) return true;
         s.lines[li].value = value;
     } else {
         // New keys go after the last key of the section, before trailing blanks.
@@ -131,6 +181,7 @@ void IniFile::setValue(const QString &section, const QString &key, const QString
         s.lines.insert(at, Line{key, value, {}});
     }
     m_dirty = true;
+    return true;
 }
 
 void IniFile::removeKey(const QString &section, const QString &key)

@@ -81,6 +81,11 @@ public:
 
 } // namespace
 
+QString Dialect::quoteIdentifier(const QString &name) const
+{
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
 QString Dialect::expandMacros(const QString &ddl) const { return ddl; }
 
 std::unique_ptr<Dialect> Dialect::create(Engine engine)

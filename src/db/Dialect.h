@@ -32,6 +32,11 @@ public:
     // Casts a bound parameter or expression to the money type.
     QString money(const QString &expr) const { return QStringLiteral("CAST(") + expr + QStringLiteral(" AS NUMERIC(19,4))"); }
 
+    // A name read from the catalogue as a quoted identifier: in double
+    // quotes, inner double quotes doubled, so no name can end the
+    // identifier early (SQLite and PostgreSQL both read the standard form).
+    virtual QString quoteIdentifier(const QString &name) const;
+
     // Number of tables of the current schema; list of table names.
     virtual QString tableListSql() const = 0;
     // Columns: pid, application name, client address, start time, user.

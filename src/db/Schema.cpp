@@ -124,8 +124,9 @@ QMap<QString, qint64> rowCounts(const Database &db)
 {
     QMap<QString, qint64> out;
     for (const QString &t : tableNames(db)) {
-        // Table names come from the engine's own catalogue.
-        out.insert(t, Sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM ") + t).toLongLong());
+        // Names come from the catalogue, which anyone with the database's
+        // rights can fill: always quoted.
+        out.insert(t, Sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM ") + db.dialect().quoteIdentifier(t)).toLongLong());
     }
     return out;
 }

@@ -1,5 +1,6 @@
 #include "TestDb.h"
 
+#include "app/AppPaths.h"
 #include "app/DataModule.h"
 #include "app/IniFile.h"
 #include "app/Messages.h"
@@ -39,6 +40,80 @@ private slots:
         QCOMPARE(again.sections(), (QStringList{"DBGrid1_CustomList", "DBGrid1_CustomList_sx", "Self_Set", "New"}));
         QVERIFY(again.toText().startsWith("; comment kept\r\n"));
         QCOMPARE(again.value("New", "Key"), QStringLiteral("a,b,"));
+    }
+
+    // A line break typed into a box must not become a new line (a new
+    // section) of the settings file: the write is refused, the file stays.
+    void iniRefusesWritesThatChangeItsStructure_data()
+    {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("login text with a section") << "Self_Set" << "Logname" << "ADMIN\r\n[Database]\r\nEngine=postgresql";
+        QTest::newRow("bare line feed") << "Self_Set" << "Logname" << "a\nb";
+        QTest::newRow("bare carriage return") << "Self_Set" << "Logname" << "a\rb";
+        QTest::newRow("line break in a key") << "Self_Set" << "Log\nname" << "x";
+        QTest::newRow("line break in a section") << "Self\r\n[Database]" << "Key" << "x";
+        QTest::newRow("key with an equals sign") << "Self_Set" << "Engine=postgresql;x" << "y";
+        QTest::newRow("key reading as a section") << "Self_Set" << "[Database" << "x]";
+        QTest::newRow("key reading as a comment") << "Self_Set" << ";Logname" << "x";
+        QTest::newRow("empty key") << "Self_Set" << " " << "x";
+    }
+    void iniRefusesWritesThatChangeItsStructure()
+    {
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("SYS.INI"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[Self_Set]\r\nLogname=0001|张三\r\n");
+        f.close();
+        IniFile ini(path);
+        QVERIFY(!ini.setValue(section, key, value));
+        QVERIFY(!ini.isDirty());
+        QVERIFY(ini.setValue(QStringLiteral("Self_Set"), QStringLiteral("FeedbackFlag"), QStringLiteral("1")));
+        QVERIFY(ini.save());
+        IniFile again(path);
+        QCOMPARE(again.sections(), QStringList{QStringLiteral("Self_Set")});
+        QCOMPARE(again.keys(QStringLiteral("Self_Set")), (QStringList{QStringLiteral("Logname"), QStringLiteral("FeedbackFlag")}));
+        QCOMPARE(again.value(QStringLiteral("Self_Set"), QStringLiteral("Logname")), QStringLiteral("0001|张三"));
+    }
+
+    // A settings file past the size limit is not read: defaults, one line in
+    // the error log however often it is opened, and the file is never
+    // written over. A file of exactly the limit is read.
+    void oversizedIniIsNeitherReadNorOverwritten()
+    {
+        const QString home = TestDb::homeDir();
+        const QString path = home + QStringLiteral("/SYS.INI");
+        const QByteArray settings = "[SrfNameSet]\r\nImeName=pinyin\r\nqiyong=1\r\n;";
+        const auto writeIni = [&](qint64 size) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(settings + QByteArray(size - settings.size(), 'x'));
+        };
+        writeIni(IniFile::MaxFileBytes);
+        QCOMPARE(IniFile(path).value(QStringLiteral("SrfNameSet"), QStringLiteral("ImeName")), QStringLiteral("pinyin"));
+
+        writeIni(IniFile::MaxFileBytes + 1);
+        IniFile ini;
+        QVERIFY(!ini.load(path));
+        QVERIFY(ini.isRefused());
+        QVERIFY(ini.value(QStringLiteral("SrfNameSet"), QStringLiteral("ImeName")).isEmpty());
+        QVERIFY(ini.setValue(QStringLiteral("Self_Set"), QStringLiteral("Logname"), QStringLiteral("ADMIN")));
+        QVERIFY(!ini.save());
+        QCOMPARE(QFileInfo(path).size(), IniFile::MaxFileBytes + 1);
+        TDM_data dm;
+        dm.DataModuleCreate(false);
+        QVERIFY(dm.ImeName.isEmpty());
+        dm.ADOConnection1.close();
+
+        QFile log(AppPaths::errorLogPath(QDate::currentDate()));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(log.readAll()).count(QStringLiteral("设置文件过大（超过 1024 KB），未读取，程序使用默认设置：")), 1);
+        QFile::remove(path);
     }
 
     void missingIniGivesDefaultsAndWritesNothing()

@@ -2,6 +2,7 @@
 
 #include "admin/DemoData.h"
 #include "db/DbError.h"
+#include "db/Schema.h"
 #include "db/Sql.h"
 
 #include <QtTest>
@@ -25,6 +26,24 @@ private slots:
         // Rights are stored with their parents.
         QCOMPARE(Sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM UserPower WHERE UserId = '0001' AND PowerId = 200000")).toInt(), 1);
         QVERIFY_THROWS_EXCEPTION(DbError, DemoData::fill(db));
+        db.close();
+    }
+
+    // "vandrel-admin info" counts the rows of every table the catalogue
+    // lists: a table whose name holds quotes and SQL is counted as a name.
+    void rowCountsQuoteTableNames()
+    {
+        Database db = TestDb::fresh();
+        const QString name = QStringLiteral("x\" ; DELETE FROM Sysbase; --");
+        const QString quoted = db.dialect().quoteIdentifier(name);
+        QCOMPARE(quoted, QStringLiteral("\"x\"\" ; DELETE FROM Sysbase; --\""));
+        Sql::exec(db, QStringLiteral("CREATE TABLE ") + quoted + QStringLiteral(" (a INTEGER)"));
+        Sql::exec(db, QStringLiteral("INSERT INTO ") + quoted + QStringLiteral(" (a) VALUES (1), (2)"));
+        const qint64 sysbase = Sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM Sysbase")).toLongLong();
+        QVERIFY(sysbase > 0);
+        const auto counts = Schema::rowCounts(db);
+        QCOMPARE(counts.value(name, -1), qint64(2));
+        QCOMPARE(Sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM Sysbase")).toLongLong(), sysbase);
         db.close();
     }
 };

@@ -6,6 +6,7 @@
 #include <QVariant>
 #include <QVector>
 #include <xlsxwriter.h>
+#include <zip.h>
 
 // Writes small workbooks for reader and import tests. Each sheet is a list
 // of rows; a cell is a QString, a number (int or double), a bool, a QDate
@@ -60,4 +61,29 @@ inline bool writeXlsx(const QString &path, const QVector<XlsxSheet> &sheets, boo
         }
     }
     return workbook_close(wb) == LXW_NO_ERROR;
+}
+
+// A workbook written by hand, for sheets no spreadsheet program makes: one
+// sheet "S" with the given XML, and shared strings when given.
+inline bool writeRawXlsx(const QString &path, const QByteArray &sheetXml, const QByteArray &sharedXml = {})
+{
+    QList<QPair<const char *, QByteArray>> entries = {
+        {"xl/_rels/workbook.xml.rels",
+         "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+         "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
+         "Target=\"worksheets/sheet1.xml\"/></Relationships>"},
+        {"xl/workbook.xml",
+         "<workbook xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+         "<sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
+        {"xl/worksheets/sheet1.xml", sheetXml},
+    };
+    if (!sharedXml.isEmpty()) entries.append({"xl/sharedStrings.xml", sharedXml});
+    zipFile z = zipOpen(QFile::encodeName(path).constData(), APPEND_STATUS_CREATE);
+    if (!z) return false;
+    for (const auto &[entry, data] : entries) {
+        zipOpenNewFileInZip(z, entry, nullptr, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, Z_DEFAULT_COMPRESSION);
+        zipWriteInFileInZip(z, data.constData(), unsigned(data.size()));
+        zipCloseFileInZip(z);
+    }
+    return zipClose(z, nullptr) == ZIP_OK;
 }

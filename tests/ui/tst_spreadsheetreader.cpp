@@ -3,8 +3,8 @@
 #include "ui/GridHelpers.h"
 #include "ui/SpreadsheetReader.h"
 
+#include <QStringEncoder>
 #include <QTemporaryDir>
-#include <zip.h>
 #include <QtTest>
 
 namespace {
@@ -38,26 +38,9 @@ class TestSpreadsheetReader : public QObject {
         return f.fileName();
     }
 
-    // A workbook written by hand, for sheets no spreadsheet program makes.
-    QString writeRawXlsx(const QString &name, const QByteArray &sheetXml)
+    QString rawXlsx(const QString &name, const QByteArray &sheetXml, const QByteArray &sharedXml = {})
     {
-        const QList<QPair<const char *, QByteArray>> entries = {
-            {"xl/_rels/workbook.xml.rels",
-             "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-             "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
-             "Target=\"worksheets/sheet1.xml\"/></Relationships>"},
-            {"xl/workbook.xml",
-             "<workbook xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
-             "<sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
-            {"xl/worksheets/sheet1.xml", sheetXml},
-        };
-        zipFile z = zipOpen(QFile::encodeName(path(name)).constData(), APPEND_STATUS_CREATE);
-        for (const auto &[entry, data] : entries) {
-            zipOpenNewFileInZip(z, entry, nullptr, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, Z_DEFAULT_COMPRESSION);
-            zipWriteInFileInZip(z, data.constData(), unsigned(data.size()));
-            zipCloseFileInZip(z);
-        }
-        zipClose(z, nullptr);
+        if (!writeRawXlsx(path(name), sheetXml, sharedXml)) qWarning() << "cannot write" << name;
         return path(name);
     }
 
@@ -195,20 +178,217 @@ private slots:
         QVERIFY(!r.isOpen());
     }
 
-    // A cell reference past the last column a sheet can have is ignored
-    // rather than widening the row to match it.
-    void cellBeyondTheLastColumnIsIgnored()
+    // The hostile files kept under tests/fixtures: each is refused with a
+    // message for the operator, at opening or at reading the sheet.
+    void committedHostileFiles_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("cells without references") << "cells-without-references.xlsx"
+                                                  << "第 1 行列数过多，无法导入（超过 16384 列）。";
+        QTest::newRow("huge shared string") << "huge-shared-string.xlsx" << "文件中有内容过长，无法导入（一段文字超过 1 MB）。";
+        QTest::newRow("row number overflow") << "row-number-overflow.xlsx" << "行数过多，无法导入（超过 1048576 行）。";
+        QTest::newRow("header claims too much") << "entry-claims-too-much.xlsx" << "文件过大，无法导入（解压后超过 256 MB）。";
+        QTest::newRow("expands beyond its header") << "entry-expands-beyond-header.xlsx" << "无法读取文件";
+        QTest::newRow("a line of commas") << "commas.csv" << "第 1 行列数过多，无法导入（超过 16384 列）。";
+    }
+    void committedHostileFiles()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, expected);
+        SpreadsheetReader r;
+        int rows = 0;
+        const bool read = r.open(QStringLiteral(VANDREL_FIXTURES "/spreadsheet/") + file)
+            && r.readRows(0, 1, 0, [&](int, const QVariantList &) { return ++rows, true; });
+        QVERIFY(!read);
+        QVERIFY2(r.errorString().startsWith(expected), qPrintable(r.errorString()));
+        QCOMPARE(rows, 0);
+        QCOMPARE(r.usedRange(0).rows, 0);
+    }
+
+    void committedSeedsRead()
     {
         SpreadsheetReader r;
-        QVERIFY(r.open(writeRawXlsx(QStringLiteral("far.xlsx"),
-            "<worksheet><sheetData><row r=\"1\">"
+        QVERIFY2(r.open(QStringLiteral(VANDREL_FIXTURES "/spreadsheet/staff.xlsx")), qPrintable(r.errorString()));
+        const auto rows = readAll(r, 0);
+        QCOMPARE(rows.size(), 3);
+        QCOMPARE(rows[1].second.value(3).toDate(), QDate(1990, 5, 6));
+        QCOMPARE(rows[2].second.value(3).toString(), QStringLiteral("1985-01-31"));
+        QVERIFY(r.open(QStringLiteral(VANDREL_FIXTURES "/spreadsheet/staff.csv")));
+        const auto csv = readAll(r, 0);
+        QCOMPARE(csv.size(), 4);
+        QCOMPARE(csv[2].second.value(1).toString(), QStringLiteral("李\"四\""));
+        QCOMPARE(csv[3].second.value(1).toString(), QStringLiteral("多行\n备注"));
+    }
+
+    // Hostile sheets generated here: the limits as shipped, or lowered where
+    // reaching the real one would take megabytes.
+    void hostileXlsx_data()
+    {
+        QTest::addColumn<QByteArray>("sheet");
+        QTest::addColumn<QByteArray>("shared");
+        QTest::addColumn<QString>("limit");   // "name=value" lowered for the case, or empty
+        QTest::addColumn<QString>("expected");
+        const auto rows = [](const QByteArray &body) { return "<worksheet><sheetData>" + body + "</sheetData></worksheet>"; };
+        const QByteArray a1 = rows("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>");
+        const auto strings = [](int n, int length) {
+            QByteArray x = "<sst>";
+            for (int i = 0; i < n; ++i) x += "<si><t>" + QByteArray(length, 'x') + "</t></si>";
+            return x + "</sst>";
+        };
+        QTest::newRow("reference past XFD") << rows("<row r=\"2\"><c r=\"A2\"><v>1</v></c><c r=\"XFE2\"><v>1</v></c></row>")
+                                            << QByteArray() << QString() << "第 2 行列数过多，无法导入（超过 16384 列）。";
+        QTest::newRow("reference of five letters") << rows("<row r=\"1\"><c r=\"AAAAA1\"><v>1</v></c></row>") << QByteArray()
+                                                   << QString() << "第 1 行列数过多，无法导入（超过 16384 列）。";
+        QTest::newRow("row past the last") << rows("<row r=\"1048577\"><c><v>1</v></c></row>") << QByteArray() << QString()
+                                           << "行数过多，无法导入（超过 1048576 行）。";
+        QTest::newRow("rows without numbers past the limit") << rows(QByteArray("<row><c><v>1</v></c></row>").repeated(11))
+                                                             << QByteArray() << "rows=10" << "行数过多，无法导入（超过 10 行）。";
+        QTest::newRow("inline cell too long") << rows("<row r=\"3\"><c t=\"inlineStr\"><is><t>" + QByteArray(32768, 'x') + "</t></is></c></row>")
+                                              << QByteArray() << QString()
+                                              << "第 3 行有单元格内容过长，无法导入（超过 32767 个字符）。";
+        QTest::newRow("value split by comments") << rows("<row r=\"1\"><c t=\"str\"><v>" + QByteArray("xxxxxxxxxx<!---->").repeated(4000) + "</v></c></row>")
+                                                 << QByteArray() << QString()
+                                                 << "第 1 行有单元格内容过长，无法导入（超过 32767 个字符）。";
+        QTest::newRow("row text too long") << rows("<row r=\"1\">" + QByteArray("<c t=\"inlineStr\"><is><t>abcdefghij</t></is></c>").repeated(11) + "</row>")
+                                           << QByteArray() << "rowChars=100" << "第 1 行内容过多，无法导入（超过 100 个字符）。";
+        QTest::newRow("shared string too long") << a1 << strings(1, 32768) << QString()
+                                                << "单元格内容过长，无法导入（超过 32767 个字符）。";
+        QTest::newRow("too many shared strings") << a1 << strings(11, 1) << "sharedStrings=10"
+                                                 << "文件中的文字过多，无法导入（超过 10 条）。";
+        QTest::newRow("shared strings too long together") << a1 << strings(5, 30) << "sharedChars=100"
+                                                          << "文件中的文字过多，无法导入（合计超过 100 个字符）。";
+        QTest::newRow("entry larger than its limit") << a1 << QByteArray() << "entryBytes=40"
+                                                     << "文件过大，无法导入（解压后超过 40 字节）。";
+        QTest::newRow("deep nesting") << rows(QByteArray("<x>").repeated(300) + QByteArray("</x>").repeated(300)) << QByteArray()
+                                      << QString() << "文件格式不正确，无法导入（内容结构异常）。";
+        QByteArray attributes;
+        for (int i = 0; i < 3000; ++i) attributes += " a" + QByteArray::number(i) + "=\">\"";
+        QTest::newRow("thousands of attributes") << rows("<row r=\"1\"><c" + attributes + "><v>1</v></c></row>") << QByteArray()
+                                                 << QString() << "文件格式不正确，无法导入（内容结构异常）。";
+        QTest::newRow("megabytes of blanks") << rows("<row r=\"1\">" + QByteArray(2 << 20, ' ') + "</row>") << QByteArray()
+                                             << QString() << "文件中有内容过长，无法导入（一段文字超过 1 MB）。";
+    }
+    void hostileXlsx()
+    {
+        QFETCH(QByteArray, sheet);
+        QFETCH(QByteArray, shared);
+        QFETCH(QString, limit);
+        QFETCH(QString, expected);
+        SpreadsheetReader r;
+        SpreadsheetReader::Limits limits;
+        const QString name = limit.section(u'=', 0, 0);
+        const qint64 value = limit.section(u'=', 1).toLongLong();
+        if (name == u"rows") limits.rows = int(value);
+        else if (name == u"rowChars") limits.rowChars = int(value);
+        else if (name == u"sharedStrings") limits.sharedStrings = int(value);
+        else if (name == u"sharedChars") limits.sharedChars = value;
+        else if (name == u"entryBytes") limits.entryBytes = value;
+        else QVERIFY(name.isEmpty());
+        r.setLimits(limits);
+        int rows = 0;
+        const bool read = r.open(rawXlsx(QStringLiteral("hostile.xlsx"), sheet, shared))
+            && r.readRows(0, 1, 0, [&](int, const QVariantList &) { return ++rows, true; });
+        QVERIFY(!read);
+        QCOMPARE(r.errorString(), expected);
+    }
+
+    // The column part of "XFD99999999999" is the last column; its row part
+    // is not read. A dimension past the last row is not believed.
+    void lastColumnWithAnOverlongRow()
+    {
+        SpreadsheetReader r;
+        QVERIFY(r.open(rawXlsx(QStringLiteral("xfd.xlsx"),
+            "<worksheet><dimension ref=\"A1:XFD99999999999\"/><sheetData><row r=\"1\">"
             "<c r=\"A1\" t=\"inlineStr\"><is><t>x</t></is></c>"
-            "<c r=\"AAAAA1\" t=\"inlineStr\"><is><t>far</t></is></c>"
-            "<c r=\"B1\" t=\"inlineStr\"><is><t>y</t></is></c>"
+            "<c r=\"XFD99999999999\" t=\"inlineStr\"><is><t>last</t></is></c>"
             "</row></sheetData></worksheet>")));
         const auto rows = readAll(r, 0);
         QCOMPARE(rows.size(), 1);
-        QCOMPARE(rows.first().second, (QVariantList{s("x"), s("y")}));
+        QCOMPARE(rows.first().second.size(), 16384);
+        QCOMPARE(rows.first().second.last().toString(), QStringLiteral("last"));
+        const auto used = r.usedRange(0);
+        QCOMPARE(used.rows, 1);
+        QCOMPARE(used.columns, 16384);
+    }
+
+    void csvLimits_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("limit");
+        QTest::addColumn<bool>("atOpen");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("file too large") << QByteArray(2000, 'x') << "csvBytes=1000" << true
+                                        << "文件过大，无法导入（CSV 文件超过 1000 字节）。";
+        QTest::newRow("too many rows") << QByteArray("a\n").repeated(11) << "rows=10" << false
+                                       << "行数过多，无法导入（超过 10 行）。";
+        QTest::newRow("blank lines count as rows") << QByteArray("\r\n").repeated(11) << "rows=10" << false
+                                                   << "行数过多，无法导入（超过 10 行）。";
+        QTest::newRow("field too long") << "a,b\nc,\"" + QByteArray(32768, 'x') + "\"\n" << QString() << false
+                                        << "第 2 行有单元格内容过长，无法导入（超过 32767 个字符）。";
+        QTest::newRow("row too long") << QByteArray("0123456789,").repeated(10) + "x\n" << "rowChars=100" << false
+                                      << "第 1 行内容过多，无法导入（超过 100 个字符）。";
+        QTest::newRow("quoted line breaks past the row limit") << "\"" + QByteArray("\n").repeated(200) + "\"" << "rowChars=100"
+                                                               << false << "第 1 行内容过多，无法导入（超过 100 个字符）。";
+    }
+    void csvLimits()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, limit);
+        QFETCH(bool, atOpen);
+        QFETCH(QString, expected);
+        SpreadsheetReader::Limits limits;
+        const int value = limit.section(u'=', 1).toInt();
+        if (limit.startsWith(u"csvBytes")) limits.csvBytes = value;
+        else if (limit.startsWith(u"rows")) limits.rows = value;
+        else if (limit.startsWith(u"rowChars")) limits.rowChars = value;
+        SpreadsheetReader r;
+        r.setLimits(limits);
+        const bool opened = r.open(writeBytes(QStringLiteral("hostile.csv"), bytes));
+        QCOMPARE(opened, !atOpen);
+        if (opened) QVERIFY(!r.readRows(0, 1, 0, [](int, const QVariantList &) { return true; }));
+        QCOMPARE(r.errorString(), expected);
+    }
+
+    // The file is read in pieces of 64 KB: a character and a quoted field cut
+    // by the end of a piece come out whole, in UTF-8 and in GB18030.
+    void csvAcrossPieces_data()
+    {
+        QTest::addColumn<QByteArray>("encoding");
+        QTest::addColumn<int>("width");   // bytes of "好"
+        QTest::newRow("utf-8") << QByteArray("UTF-8") << 3;
+        QTest::newRow("gb18030") << QByteArray("GB18030") << 2;
+    }
+    void csvAcrossPieces()
+    {
+        QFETCH(QByteArray, encoding);
+        QFETCH(int, width);
+        QStringEncoder encode(encoding.constData());
+        QVERIFY(encode.isValid());
+        QString text;
+        QStringList expected;
+        for (int i = 0; i < 3000; ++i) {
+            const QString name = QStringLiteral("张三%1").arg(i);
+            text += QStringLiteral("S%1,%2\r\n").arg(i).arg(name);
+            expected << name;
+        }
+        const QString head = QStringLiteral("引号内,\n\"\"换行");
+        // Pad the row so that the first piece ends inside a "好".
+        const qsizetype start = QByteArray(encode.encode(text + QStringLiteral("Q,\"") + head)).size();
+        const int pad = int(((65536 - start - 1) % width + width) % width);
+        const QString quoted = head + QString(30000, u'好');
+        text += QStringLiteral("Q") + QString(pad, u'x') + QStringLiteral(",\"") + quoted + QStringLiteral("\"\r\nlast,末行");
+        expected << QString(quoted).replace(QStringLiteral("\"\""), QStringLiteral("\"")) << QStringLiteral("末行");
+        const QString file = writeBytes(QStringLiteral("pieces.csv"), encode.encode(text));
+        SpreadsheetReader r;
+        QVERIFY(r.open(file));
+        QStringList seen;
+        QVERIFY(r.readRows(0, 1, 0, [&](int, const QVariantList &cells) {
+            seen << cells.value(1).toString();
+            return true;
+        }));
+        QCOMPARE(seen.size(), expected.size());
+        QCOMPARE(seen, expected);
     }
 
     void brokenZipIsAnError()
@@ -243,7 +423,8 @@ private slots:
     {
         for (int n : {1, 26, 27, 28, 52, 702}) QCOMPARE(SpreadsheetReader::columnNumber(ColumnLetters(n)), n);
         QCOMPARE(SpreadsheetReader::columnNumber(QStringLiteral("ab")), 28);
-        for (const char *bad : {"", "1", "A1", "-", "ABCD"}) QCOMPARE(SpreadsheetReader::columnNumber(QLatin1String(bad)), 0);
+        QCOMPARE(SpreadsheetReader::columnNumber(QStringLiteral("XFD")), 16384);
+        for (const char *bad : {"", "1", "A1", "-", "ABCD", "XFE", "ZZZ"}) QCOMPARE(SpreadsheetReader::columnNumber(QLatin1String(bad)), 0);
     }
 };
 
