@@ -22,6 +22,7 @@ QString sizeText(qint64 bytes)
     return bytes >= (1 << 20) ? QStringLiteral("%1 MB").arg(bytes >> 20) : QStringLiteral("%1 字节").arg(bytes);
 }
 QString entryTooLarge(qint64 limit) { return QStringLiteral("文件过大，无法导入（解压后超过 %1）。").arg(sizeText(limit)); }
+QString entryLies() { return QStringLiteral("文件已损坏，无法导入（压缩内容与文件中声明的大小或校验值不符）。"); }
 QString csvTooLarge(qint64 limit) { return QStringLiteral("文件过大，无法导入（CSV 文件超过 %1）。").arg(sizeText(limit)); }
 QString tooManyRows(int limit) { return QStringLiteral("行数过多，无法导入（超过 %1 行）。").arg(limit); }
 QString tooManyColumns(qint64 row, int limit)
@@ -139,8 +140,10 @@ private:
 
 // One entry of an open zip archive as a sequential device, so the XML
 // reader pulls the sheet as it goes instead of holding it whole. The entry's
-// declared size is checked before reading, and reading stops at the limit
-// whatever the header says.
+// declared size is checked against the limit before reading; reading stops
+// at the declared size, and an entry that holds more (the header lied) or
+// other than its checksum says is refused; reading never goes past the
+// limit whatever the header says.
 class ZipEntryDevice : public QIODevice {
 public:
     ZipEntryDevice(unzFile zip, const Limits &limits) : m_zip(zip), m_limits(limits), m_guard(limits) {}
@@ -156,6 +159,7 @@ public:
             return false;
         }
         if (unzOpenCurrentFile(m_zip) != UNZ_OK) return false;
+        m_declared = qint64(info.uncompressed_size);
         m_entryOpen = true;
         return QIODevice::open(QIODevice::ReadOnly);
     }
@@ -174,13 +178,23 @@ protected:
     qint64 readData(char *data, qint64 maxSize) override
     {
         if (!m_entryOpen || !m_limitError.isEmpty()) return -1;
+        if (maxSize <= 0) return 0;
         const int n = unzReadCurrentFile(m_zip, data, unsigned(std::min<qint64>(maxSize, 1 << 20)));
         if (n < 0) {
             m_failed = true;
             return -1;
         }
+        if (n == 0) {
+            // The end: minizip stops at the declared size, and the checksum
+            // of what came out tells whether the entry held more (or else).
+            const int closed = unzCloseCurrentFile(m_zip);
+            m_entryOpen = false;
+            if (closed == UNZ_CRCERROR) m_limitError = entryLies();
+            return m_limitError.isEmpty() ? 0 : -1;
+        }
         m_total += n;
         if (m_total > m_limits.entryBytes) m_limitError = entryTooLarge(m_limits.entryBytes);
+        else if (m_total > m_declared) m_limitError = entryLies();
         else if (!m_guard.feed(data, n)) m_limitError = m_guard.error();
         return m_limitError.isEmpty() ? n : -1;
     }
@@ -191,6 +205,7 @@ private:
     const Limits &m_limits;
     XmlShapeGuard m_guard;
     qint64 m_total = 0;
+    qint64 m_declared = 0;
     bool m_entryOpen = false;
     bool m_failed = false;
     QString m_limitError;
@@ -780,7 +795,7 @@ bool SpreadsheetReader::open(const QString &path)
         }
         carry = data.mid(whole);
         data.truncate(whole);
-        (void)utf8.decode(data);
+        const QString text = utf8.decode(data);   // decodes only when made a QString
         valid = !utf8.hasError();
     }
     m_csvUtf8 = valid && carry.isEmpty();

@@ -448,6 +448,53 @@ private slots:
         form.reject();
     }
 
+    // A sheet that goes past the reader's limits on its last row imports
+    // nothing, not even the good rows before it; the screen says why when
+    // the sheet is chosen and again at "执行导入".
+    void fileBeyondTheLimitsImportsNothing()
+    {
+        MessageRecorder messages;
+        addDepartment(m_db, QStringLiteral("D01"), QStringLiteral("总店"));
+        const auto cell = [](const char *ref, const char *text) {
+            return QByteArray("<c r=\"") + ref + "\" t=\"inlineStr\"><is><t>" + text + "</t></is></c>";
+        };
+        const QString file = m_dir.filePath(QStringLiteral("hostile.xlsx"));
+        QVERIFY(writeRawXlsx(file, "<worksheet><sheetData>"
+                                   "<row r=\"1\">" + cell("A1", "H1") + cell("B1", "好人") + cell("C1", "总店") + "</row>"
+                                   "<row r=\"2\">" + cell("A2", "H2") + cell("B2", "好人") + cell("C2", "总店") + "</row>"
+                                   "<row r=\"3\">" + cell("A3", "H3") + cell("XFE3", "x") + "</row>"
+                                   "</sheetData></worksheet>"));
+        const QString refusal = QStringLiteral("第 3 行列数过多，无法导入（超过 16384 列）。");
+        const QString countSql = QStringLiteral("SELECT COUNT(*) FROM DepartPeson WHERE C_code LIKE 'H%'");
+
+        SpreadsheetReader reader;
+        QVERIFY(reader.open(file));
+        Options options;
+        options.userId = QStringLiteral("ADMIN");
+        try {
+            run(m_db, reader, 0, QStringLiteral("DepartPeson"), staffMapping(m_db), 1, 3, options);
+            QFAIL("the run was not refused");
+        } catch (const RuleError &e) {
+            QCOMPARE(e.message(), refusal);
+        }
+        QCOMPARE(Sql::scalar(m_db, countSql).toInt(), 0);
+
+        TFrmExcelInsertList form(QStringLiteral("DepartPeson"), QStringLiteral("人员资料导入"), 0);
+        form.edtPath->setText(file);
+        form.openWorkbook();
+        QCOMPARE(messages.texts().last(), refusal);
+        form.btnNoneClick();
+        for (int i = 0; i < 3; ++i) form.toggleTick(i);
+        form.edtStart->setText(QStringLiteral("1"));
+        form.edtEnd->setText(QStringLiteral("3"));
+        const qsizetype shown = messages.shown.size();
+        form.btnImportClick();
+        QCOMPARE(messages.shown.size(), shown + 1);
+        QCOMPARE(messages.texts().last(), refusal);
+        QCOMPARE(Sql::scalar(m_db, countSql).toInt(), 0);
+        form.reject();
+    }
+
     void updateModeNeedsTheBasicDataRight()
     {
         MessageRecorder messages;

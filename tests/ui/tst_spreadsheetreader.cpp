@@ -184,25 +184,29 @@ private slots:
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("expected");
+        QTest::addColumn<int>("rowsBefore");   // rows read before the refusal
         QTest::newRow("cells without references") << "cells-without-references.xlsx"
-                                                  << "第 1 行列数过多，无法导入（超过 16384 列）。";
-        QTest::newRow("huge shared string") << "huge-shared-string.xlsx" << "文件中有内容过长，无法导入（一段文字超过 1 MB）。";
-        QTest::newRow("row number overflow") << "row-number-overflow.xlsx" << "行数过多，无法导入（超过 1048576 行）。";
-        QTest::newRow("header claims too much") << "entry-claims-too-much.xlsx" << "文件过大，无法导入（解压后超过 256 MB）。";
-        QTest::newRow("expands beyond its header") << "entry-expands-beyond-header.xlsx" << "无法读取文件";
-        QTest::newRow("a line of commas") << "commas.csv" << "第 1 行列数过多，无法导入（超过 16384 列）。";
+                                                  << "第 1 行列数过多，无法导入（超过 16384 列）。" << 0;
+        QTest::newRow("huge shared string") << "huge-shared-string.xlsx" << "文件中有内容过长，无法导入（一段文字超过 1 MB）。" << 0;
+        QTest::newRow("row number overflow") << "row-number-overflow.xlsx" << "行数过多，无法导入（超过 1048576 行）。" << 0;
+        QTest::newRow("header claims too much") << "entry-claims-too-much.xlsx" << "文件过大，无法导入（解压后超过 256 MB）。" << 0;
+        // The header says 300 bytes: four rows lie within them.
+        QTest::newRow("expands beyond its header") << "entry-expands-beyond-header.xlsx"
+                                                   << "文件已损坏，无法导入（压缩内容与文件中声明的大小或校验值不符）。" << 4;
+        QTest::newRow("a line of commas") << "commas.csv" << "第 1 行列数过多，无法导入（超过 16384 列）。" << 0;
     }
     void committedHostileFiles()
     {
         QFETCH(QString, file);
         QFETCH(QString, expected);
+        QFETCH(int, rowsBefore);
         SpreadsheetReader r;
         int rows = 0;
         const bool read = r.open(QStringLiteral(VANDREL_FIXTURES "/spreadsheet/") + file)
             && r.readRows(0, 1, 0, [&](int, const QVariantList &) { return ++rows, true; });
         QVERIFY(!read);
-        QVERIFY2(r.errorString().startsWith(expected), qPrintable(r.errorString()));
-        QCOMPARE(rows, 0);
+        QCOMPARE(r.errorString(), expected);
+        QVERIFY(rows <= rowsBefore);
         QCOMPARE(r.usedRange(0).rows, 0);
     }
 
