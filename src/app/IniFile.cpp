@@ -126,17 +126,20 @@ bool IniFile::saveAs(const QString &path) const
     return true;
 }
 
+// Names are compared as the file reads them back: trimmed, any letter case.
 int IniFile::sectionIndex(const QString &name) const
 {
+    const QString n = name.trimmed();
     for (int i = 0; i < m_sections.size(); ++i)
-        if (m_sections[i].name.compare(name, Qt::CaseInsensitive) == 0) return i;
+        if (m_sections[i].name.compare(n, Qt::CaseInsensitive) == 0) return i;
     return -1;
 }
 
 int IniFile::lineIndex(const Section &s, const QString &key)
 {
+    const QString k = key.trimmed();
     for (int i = 0; i < s.lines.size(); ++i)
-        if (!s.lines[i].key.isEmpty() && s.lines[i].key.compare(key, Qt::CaseInsensitive) == 0) return i;
+        if (!s.lines[i].key.isEmpty() && s.lines[i].key.compare(k, Qt::CaseInsensitive) == 0) return i;
     return -1;
 }
 
@@ -164,21 +167,23 @@ bool IniFile::isWritable(const QString &section, const QString &key, const QStri
 bool IniFile::setValue(const QString &section, const QString &key, const QString &value)
 {
     if (!isWritable(section, key, value)) return false;
+    // Stored as the file will read them back.
+    const QString v = value.trimmed();
     int si = sectionIndex(section);
     if (si < 0) {
-        m_sections.append(Section{section, {}});
+        m_sections.append(Section{section.trimmed(), {}});
         si = m_sections.size() - 1;
     }
     Section &s = m_sections[si];
     const int li = lineIndex(s, key);
     if (li >= 0) {
-        if (s.lines[li].value == value) return true;
-        s.lines[li].value = value;
+        if (s.lines[li].value == v) return true;
+        s.lines[li].value = v;
     } else {
         // New keys go after the last key of the section, before trailing blanks.
         int at = s.lines.size();
         while (at > 0 && s.lines[at - 1].key.isEmpty() && s.lines[at - 1].raw.trimmed().isEmpty()) --at;
-        s.lines.insert(at, Line{key, value, {}});
+        s.lines.insert(at, Line{key.trimmed(), v, {}});
     }
     m_dirty = true;
     return true;

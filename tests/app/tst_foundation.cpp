@@ -81,6 +81,20 @@ private slots:
         QCOMPARE(again.value(QStringLiteral("Self_Set"), QStringLiteral("Logname")), QStringLiteral("0001|张三"));
     }
 
+    // Keys and sections match as the file reads them back (trimmed), so a
+    // padded key changes the existing line instead of adding a twin that
+    // would read as the first one.
+    void iniPaddedKeysMatchTheirLine()
+    {
+        IniFile ini;
+        ini.parse(QStringLiteral("[Self_Set]\r\nLogname=old\r\n"));
+        QVERIFY(ini.setValue(QStringLiteral(" Self_Set "), QStringLiteral("\tLogname"), QStringLiteral(" new ")));
+        IniFile again;
+        again.parse(ini.toText());
+        QCOMPARE(again.toText(), QStringLiteral("[Self_Set]\r\nLogname=new\r\n"));
+        QCOMPARE(ini.value(QStringLiteral("Self_Set "), QStringLiteral(" logname")), QStringLiteral("new"));
+    }
+
     // A settings file past the size limit is not read: defaults, one line in
     // the error log however often it is opened, and the file is never
     // written over. A file of exactly the limit is read.
