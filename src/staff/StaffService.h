@@ -63,6 +63,19 @@ struct SaveResult {
 // Blank code or name, checked before any database work.
 std::optional<InputProblem> checkInput(const StaffRecord &r);
 
+// "ADMIN" in any letter case is the administrator's id, whose account comes
+// with the database: no new person or operator may take it.
+bool isReservedCode(const QString &code);
+// The refusal of a reserved code for a new person or operator (field C_code).
+std::optional<InputProblem> checkNewCode(const QString &code);
+
+// Creates an operator account with the default password (or the given hash
+// of it, worked out before a transaction). Every account but the
+// administrator's is created here: a reserved code is refused (RuleError)
+// and nothing is written. Throws RuleError / DbError.
+void createOperatorAccount(const Database &db, const QString &code, const QString &name,
+                           const QString &passwordHash = QString());
+
 // The person with this code, with their data scope; empty when none.
 std::optional<StaffRecord> load(const Database &db, const QString &code);
 QList<int> loadScope(const Database &db, const QString &code);
