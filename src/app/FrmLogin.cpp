@@ -134,7 +134,7 @@ void TFrm_login::RzBitBtn1Click()
 {
     using LoginService::Outcome;
     idExit();
-    Outcome outcome;
+    Outcome outcome = Outcome::DatabaseError;
     try {
         outcome = m_attempt.login(m_id->currentText(), m_pwd->text());
     } catch (const std::exception &e) {
@@ -148,34 +148,34 @@ void TFrm_login::RzBitBtn1Click()
     switch (outcome) {
     case Outcome::LoggedIn:
         accept();
-        break;
+        return;
     case Outcome::TerminalRefused:
         ShowInfo(terminalRefusalText(m_attempt.terminalRefusal()), this);
         accept();
-        break;
-    case Outcome::TooManyFailures:
-        ShowMessage(QStringLiteral("错误"), QStringLiteral("用户名或密码错误，请重新输入！"), QMessageBox::Critical, this);
-        ShowMessage(QStringLiteral("提示"), QStringLiteral("你输入的密码错误次数已达三次，请退出！"), QMessageBox::Information, this);
-        m_terminated = true;
-        reject();
-        break;
+        return;
     case Outcome::EmptyUser:
         ShowMessage(QStringLiteral("提示"), QStringLiteral("用户名不能为空！"), QMessageBox::Information, this);
         m_id->setFocus();
-        break;
+        return;
     case Outcome::EmptyPassword:
-    case Outcome::WrongPassword:
+        ShowMessage(QStringLiteral("提示"), QStringLiteral("密码不能为空！"), QMessageBox::Information, this);
+        break;
     case Outcome::DatabaseError:
-        if (outcome == Outcome::EmptyPassword)
-            ShowMessage(QStringLiteral("提示"), QStringLiteral("密码不能为空！"), QMessageBox::Information, this);
-        else if (outcome == Outcome::WrongPassword)
-            ShowMessage(QStringLiteral("错误"), QStringLiteral("用户名或密码错误，请重新输入！"), QMessageBox::Critical, this);
-        else
-            ShowMessage(QStringLiteral("错误"), QStringLiteral("系统出现异常，请联系管理员！"), QMessageBox::Critical, this);
-        m_pwd->setFocus();
-        m_pwd->selectAll();
+        ShowMessage(QStringLiteral("错误"), QStringLiteral("系统出现异常，请联系管理员！"), QMessageBox::Critical, this);
+        break;
+    case Outcome::WrongPassword:
+    case Outcome::TooManyFailures:
+        ShowMessage(QStringLiteral("错误"), QStringLiteral("用户名或密码错误，请重新输入！"), QMessageBox::Critical, this);
+        if (outcome == Outcome::TooManyFailures) {
+            ShowMessage(QStringLiteral("提示"), QStringLiteral("你输入的密码错误次数已达三次，请退出！"), QMessageBox::Information, this);
+            m_terminated = true;
+            reject();
+            return;
+        }
         break;
     }
+    m_pwd->setFocus();
+    m_pwd->selectAll();
 }
 
 void TFrm_login::RzBitBtn2Click()

@@ -36,8 +36,11 @@ void setParams(const Database &db, const QList<QPair<int, int>> &rows)
 
 void addOperator(const Database &db, const QString &id, const QString &name, const QString &password)
 {
+    // A hash takes a moment: each password is hashed once per run.
+    static QHash<QString, QString> hashes;
+    if (!hashes.contains(password)) hashes.insert(password, Passwords::hash(password));
     Sql::exec(db, QStringLiteral("INSERT INTO Z_sys_user (C_userid, C_username, pwd, C_deptid) VALUES (?, ?, ?, 1)"),
-              {id, name, Passwords::hash(password)});
+              {id, name, hashes.value(password)});
 }
 
 void setSystemRecord(const Database &db, const QString &version, const QVariantList &gps = {QString(), 0, QString(), QString()},
@@ -68,12 +71,6 @@ void typeAndLogIn(TFrm_login &w, const QString &listText, const QString &passwor
     w.findChild<QComboBox *>(QStringLiteral("id"))->setEditText(listText);
     w.findChild<QLineEdit *>(QStringLiteral("pwd"))->setText(password);
     w.findChild<QPushButton *>(QStringLiteral("RzBitBtn1"))->click();
-}
-
-QString errorLogText()
-{
-    QFile f(AppPaths::errorLogPath(QDate::currentDate()));
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 } // namespace
 
@@ -407,7 +404,7 @@ private slots:
         QCOMPARE(w.failures(), 0);
         QVERIFY(!DM_data->LoggedIn);
         QVERIFY(logname().isEmpty());
-        QVERIFY(errorLogText().contains(QStringLiteral("出错模块  :  Ulogin")));
+        QVERIFY(TestDb::todaysErrorLog().contains(QStringLiteral("出错模块  :  Ulogin")));
 
         Sql::exec(db, QStringLiteral("ALTER TABLE %1_gone RENAME TO %1").arg(table));
         typeAndLogIn(w, QStringLiteral("Z01|张三"), QStringLiteral("pw1"));

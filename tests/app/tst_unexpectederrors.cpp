@@ -16,14 +16,6 @@
 #include <QtTest>
 #include <functional>
 
-namespace {
-QString errorLogText()
-{
-    QFile f(AppPaths::errorLogPath(QDate::currentDate()));
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
-} // namespace
-
 class TestUnexpectedErrors : public QObject {
     Q_OBJECT
     Database db;
@@ -89,7 +81,7 @@ private slots:
         QCOMPARE(shown.first().caption, QStringLiteral("错误"));
         QCOMPARE(shown.first().icon, QMessageBox::Critical);
         QVERIFY2(shown.first().text.contains(text, Qt::CaseInsensitive), qPrintable(shown.first().text));
-        const QString log = errorLogText();
+        const QString log = TestDb::todaysErrorLog();
         QVERIFY(log.contains(QStringLiteral("备注      :  未处理的异常")));
         QVERIFY(log.contains(QStringLiteral("出错过程  :  QPushButton btnSave")));
         QVERIFY(log.contains(text, Qt::CaseInsensitive));
@@ -142,7 +134,7 @@ private slots:
         });
         ReportUnhandledError(std::runtime_error("first failure"), nullptr);
         QCOMPARE(boxes, 1);
-        const QString log = errorLogText();
+        const QString log = TestDb::todaysErrorLog();
         QVERIFY(log.contains(QStringLiteral("first failure")));
         QVERIFY(log.contains(QStringLiteral("second failure")));
         ReportUnhandledError(std::runtime_error("third failure"), nullptr);
