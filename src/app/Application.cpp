@@ -1,12 +1,10 @@
 #include "app/Application.h"
-#include "app/AppPaths.h"
 #include "app/Messages.h"
 #include "app/Scrambler.h"
-#include "db/DbError.h"
 
-#include <QDateTime>
-#include <QEvent>
+#include <QPointer>
 #include <QWidget>
+#include <stdexcept>
 
 namespace {
 int g_errorBoxes = 0;
@@ -33,12 +31,14 @@ TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv)
 
 bool TApplication::notify(QObject *receiver, QEvent *event)
 {
+    // The handler may have deleted the receiver before it threw.
+    const QPointer<QObject> target(receiver);
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception &e) {
-        ReportUnhandledError(e, receiver);
+        ReportUnhandledError(e, target.data());
     } catch (...) {
-        ReportUnhandledError(std::runtime_error("unknown error"), receiver);
+        ReportUnhandledError(std::runtime_error("unknown error"), target.data());
     }
     return false;
 }
@@ -47,17 +47,14 @@ void ReportUnhandledError(const std::exception &e, const QObject *where)
 {
     const QString note = QStringLiteral("未处理的异常");
     if (g_errorBoxes > 0) {
-        const auto *db = dynamic_cast<const DbError *>(&e);
-        const QDateTime now = QDateTime::currentDateTime();
-        appendErrorLog(errorLogBlock(now, db ? db->message() : QString::fromUtf8(e.what()),
-                                     db ? db->className() : QStringLiteral("Exception"), unitOf(where), procedureOf(where), note),
-                       now.date());
+        LogError(e, unitOf(where), procedureOf(where), note);
         return;
     }
     ++g_errorBoxes;
     try {
         ReportUnexpectedError(e, unitOf(where), procedureOf(where), note);
     } catch (...) {
+        // Nothing more can be done for the operator; the program runs on.
     }
     --g_errorBoxes;
 }

@@ -132,6 +132,12 @@ void ReportUnexpectedError(const std::exception &e, const QString &unitName, con
     ReportUnexpectedError(messageOf(e), classOf(e), unitName, procName, note);
 }
 
+bool LogError(const std::exception &e, const QString &unitName, const QString &procName, const QString &note)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    return appendErrorLog(errorLogBlock(now, messageOf(e), classOf(e), unitName, procName, note), now.date());
+}
+
 bool CanView(bool flag)
 {
     if (flag) return true;

@@ -48,6 +48,9 @@ void ReportError(const std::exception &e, const QString &unitName, const QString
 void ReportUnexpectedError(const QString &message, const QString &className, const QString &unitName,
                            const QString &procName, const QString &note);
 void ReportUnexpectedError(const std::exception &e, const QString &unitName, const QString &procName, const QString &note);
+// Only the error log block of an error, without a box. False when the log
+// could not be written.
+bool LogError(const std::exception &e, const QString &unitName, const QString &procName, const QString &note);
 // The log block text and its writer, exposed for the administrator command
 // and tests. Returns false when the file could not be written.
 QString errorLogBlock(const QDateTime &when, const QString &message, const QString &className,

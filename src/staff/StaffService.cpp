@@ -1,4 +1,5 @@
 #include "staff/StaffService.h"
+#include "app/LoginService.h"
 #include "app/Passwords.h"
 #include "db/DbError.h"
 #include "db/Sql.h"
@@ -154,11 +155,9 @@ std::optional<InputProblem> checkInput(const StaffRecord &r)
     return std::nullopt;
 }
 
-bool isReservedCode(const QString &code) { return code.trimmed().toUpper() == QLatin1String("ADMIN"); }
-
 std::optional<InputProblem> checkNewCode(const QString &code)
 {
-    if (!isReservedCode(code)) return std::nullopt;
+    if (!LoginService::isAdministrator(code)) return std::nullopt;
     return InputProblem{QStringLiteral("人员编号不能为“%1”：ADMIN是系统管理员专用的编号!").arg(code.trimmed()),
                         QStringLiteral("C_code")};
 }
@@ -244,7 +243,7 @@ std::optional<StaffRecord> load(const Database &db, const QString &code)
 QString operatorDeleteRefusal(const QString &userId, const QString &currentUserId)
 {
     const QString id = userId.trimmed();
-    if (id.toUpper() == QLatin1String("ADMIN")) return QStringLiteral("系统管理员ADMIN不能删除!");
+    if (LoginService::isAdministrator(id)) return QStringLiteral("系统管理员ADMIN不能删除!");
     if (id == currentUserId.trimmed()) return QStringLiteral("当前登录的操作员不能删除!");
     return {};
 }

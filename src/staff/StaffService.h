@@ -63,10 +63,9 @@ struct SaveResult {
 // Blank code or name, checked before any database work.
 std::optional<InputProblem> checkInput(const StaffRecord &r);
 
-// "ADMIN" in any letter case is the administrator's id, whose account comes
-// with the database: no new person or operator may take it.
-bool isReservedCode(const QString &code);
-// The refusal of a reserved code for a new person or operator (field C_code).
+// The refusal of the administrator's id ("ADMIN" in any letter case, whose
+// account comes with the database) for a new person or operator (field
+// C_code); empty for any other code.
 std::optional<InputProblem> checkNewCode(const QString &code);
 
 // Creates an operator account with the default password (or the given hash
