@@ -6,6 +6,7 @@
 #include "db/TransactionGuard.h"
 #include "settings/SettingsDemo.h"
 #include "staff/StaffDemo.h"
+#include "staff/StaffService.h"
 
 #include <QDate>
 
@@ -31,8 +32,7 @@ void addStaff(const Database &db, const QString &code, const QString &name, qint
     if (passwordHash.isEmpty()) return;
     // Bit 1 of FlagInt: the staff window shows the person as a system operator.
     Sql::exec(db, QStringLiteral("UPDATE DepartPeson SET FlagInt = 1 WHERE C_code = ?"), {code});
-    Sql::exec(db, QStringLiteral("INSERT INTO Z_sys_user (C_userid, C_username, pwd, C_deptid) VALUES (?, ?, ?, 1)"),
-              {code, name, passwordHash});
+    StaffService::createOperatorAccount(db, code, name, passwordHash);
     Sql::exec(db, QStringLiteral("INSERT INTO DataGuanxia (C_code, DepartID, Typeflag) VALUES (?, ?, 0)"), {code, store});
     for (int right : rights) {
         // Grant the right with every parent above it, as the rights screen stores them.

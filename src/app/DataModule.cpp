@@ -153,12 +153,7 @@ void TDM_data::DataModuleCreate(bool showMessages)
         if (!c.isValid()) c = colorFromText(QLatin1String(k.defaultText));
         this->*(k.field) = c;
     }
-    const QString sec = QStringLiteral("Security");
     bool ok = false;
-    const uint key = ini.value(sec, QStringLiteral("ScrambleKey")).toUInt(&ok);
-    ScrambleKey = ok && key <= 0xFFFF ? quint16(key) : DefaultScrambleKey;
-    const int rounds = ini.value(sec, QStringLiteral("ScrambleRounds")).toInt(&ok);
-    ScrambleRounds = ok && rounds > 0 && rounds < 100 ? rounds : DefaultScrambleRounds;
     const int offset = ini.value(QStringLiteral("Database"), QStringLiteral("ServerUtcOffsetMinutes")).toInt(&ok);
     ServerUtcOffsetMinutes = ok ? offset : 8 * 60;
 

@@ -12,8 +12,6 @@ class TDM_data : public QObject {
     Q_OBJECT
 public:
     static constexpr const char *Version = "2.0.200306";
-    static constexpr quint16 DefaultScrambleKey = 0x5A3C;
-    static constexpr int DefaultScrambleRounds = 3;
 
     explicit TDM_data(QObject *parent = nullptr);
     ~TDM_data() override;
@@ -35,8 +33,6 @@ public:
     int ConnectState = 1;           // 0 connected, 1 failed
     QString ConnectError;           // the driver's reason, for the administrator
     int ServerUtcOffsetMinutes = 8 * 60;
-    quint16 ScrambleKey = DefaultScrambleKey;
-    int ScrambleRounds = DefaultScrambleRounds;
 
     // ---- look and local settings
     QString ImeName;

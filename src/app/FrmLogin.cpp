@@ -4,8 +4,10 @@
 #include "app/IniFile.h"
 #include "app/Messages.h"
 #include "app/ShellDialogs.h"
+#include "app/Session.h"
 #include "app/Startup.h"
 #include "db/DbError.h"
+#include "ui/FormStyle.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -66,6 +68,7 @@ TFrm_login::TFrm_login(const Database &db, QWidget *parent) : QDialog(parent), m
         m_pwd->selectAll();
     });
     connect(m_pwd, &QLineEdit::returnPressed, this, &TFrm_login::RzBitBtn1Click);
+    InitFormStyle(this);
 }
 
 void TFrm_login::showEvent(QShowEvent *event)
@@ -131,25 +134,48 @@ void TFrm_login::RzBitBtn1Click()
 {
     using LoginService::Outcome;
     idExit();
-    switch (m_attempt.login(m_id->currentText(), m_pwd->text())) {
-    case Outcome::LoggedIn:
-    case Outcome::TerminalRefused:
-        accept();
-        break;
-    case Outcome::TooManyFailures:
-        m_terminated = true;
-        reject();
-        break;
-    case Outcome::EmptyUser:
-        m_id->setFocus();
-        break;
-    case Outcome::EmptyPassword:
-    case Outcome::WrongPassword:
-    case Outcome::DatabaseError:
+    Outcome outcome = Outcome::DatabaseError;
+    try {
+        outcome = m_attempt.login(m_id->currentText(), m_pwd->text());
+    } catch (const std::exception &e) {
+        // The password was right but the session could not be filled: the
+        // operator sees the error and may try again.
+        ReportUnexpectedError(e, QStringLiteral("Ulogin"), QStringLiteral("RzBitBtn1Click"), QStringLiteral("登录时读取操作员信息"));
         m_pwd->setFocus();
         m_pwd->selectAll();
+        return;
+    }
+    switch (outcome) {
+    case Outcome::LoggedIn:
+        accept();
+        return;
+    case Outcome::TerminalRefused:
+        ShowInfo(terminalRefusalText(m_attempt.terminalRefusal()), this);
+        accept();
+        return;
+    case Outcome::EmptyUser:
+        ShowMessage(QStringLiteral("提示"), QStringLiteral("用户名不能为空！"), QMessageBox::Information, this);
+        m_id->setFocus();
+        return;
+    case Outcome::EmptyPassword:
+        ShowMessage(QStringLiteral("提示"), QStringLiteral("密码不能为空！"), QMessageBox::Information, this);
+        break;
+    case Outcome::DatabaseError:
+        ShowMessage(QStringLiteral("错误"), QStringLiteral("系统出现异常，请联系管理员！"), QMessageBox::Critical, this);
+        break;
+    case Outcome::WrongPassword:
+    case Outcome::TooManyFailures:
+        ShowMessage(QStringLiteral("错误"), QStringLiteral("用户名或密码错误，请重新输入！"), QMessageBox::Critical, this);
+        if (outcome == Outcome::TooManyFailures) {
+            ShowMessage(QStringLiteral("提示"), QStringLiteral("你输入的密码错误次数已达三次，请退出！"), QMessageBox::Information, this);
+            m_terminated = true;
+            reject();
+            return;
+        }
         break;
     }
+    m_pwd->setFocus();
+    m_pwd->selectAll();
 }
 
 void TFrm_login::RzBitBtn2Click()

@@ -19,6 +19,9 @@ public:
     // True when the program must end whatever the dialog's result.
     bool terminated() const { return m_terminated; }
     int failures() const { return m_attempt.failures(); }
+    // The administrator logged in with the default password: a new one is
+    // set before the main window opens.
+    bool passwordChangeRequired() const { return m_attempt.passwordChangeRequired(); }
 
 public slots:
     void RzBitBtn1Click();   // log in

@@ -9,6 +9,7 @@
 #include "app/ShellData.h"
 #include "app/ShellDialogs.h"
 #include "db/DbError.h"
+#include "ui/FormStyle.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -196,6 +197,7 @@ TFrmMain::TFrmMain(QWidget *parent) : QMainWindow(parent)
 
     applyRights();
     showNavPage(m_rights.startPage);
+    InitFormStyle(this);
 }
 
 TFrmMain::~TFrmMain()

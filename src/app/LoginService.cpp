@@ -2,7 +2,6 @@
 #include "app/AppPaths.h"
 #include "app/DataModule.h"
 #include "app/IniFile.h"
-#include "app/Messages.h"
 #include "app/Passwords.h"
 #include "app/Scrambler.h"
 #include "app/Session.h"
@@ -15,11 +14,9 @@ namespace LoginService {
 
 namespace {
 QString str(const QSqlRecord &r, int i) { return r.value(i).toString().trimmed(); }
-bool isAdministrator(const QString &id) { return id.trimmed().toUpper() == QLatin1String("ADMIN"); }
-// The master password the administrator starts with until SYS.INI names
-// another one (see the administrator guide).
-constexpr const char *DefaultMasterPassword = "vd8admin";
 } // namespace
+
+bool isAdministrator(const QString &userId) { return userId.trimmed().toUpper() == QLatin1String("ADMIN"); }
 
 QString trackingServiceBase() { return QStringLiteral("http://gps.vandrel.cn/"); }
 
@@ -82,10 +79,7 @@ QString nameOfEntry(const QString &text)
 QString masterPasswordHash()
 {
     IniFile ini(AppPaths::iniPath());
-    const QString stored = ini.value(QStringLiteral("Security"), QStringLiteral("MasterPasswordHash")).trimmed();
-    if (!stored.isEmpty()) return stored;
-    static const QString builtIn = Passwords::hash(QString::fromLatin1(DefaultMasterPassword));
-    return builtIn;
+    return ini.value(QStringLiteral("Security"), QStringLiteral("MasterPasswordHash")).trimmed();
 }
 
 bool passwordAccepted(const Database &db, const QString &userId, const QString &password)
@@ -93,7 +87,9 @@ bool passwordAccepted(const Database &db, const QString &userId, const QString &
     const auto rows = Sql::rows(db, QStringLiteral("SELECT C_userid, pwd FROM Z_sys_user WHERE C_userid = ?"), {userId});
     if (rows.isEmpty()) return false;
     if (Passwords::verify(rows.first().value(1).toString(), password)) return true;
-    return isAdministrator(userId) && Passwords::verify(masterPasswordHash(), password);
+    if (!isAdministrator(userId)) return false;
+    const QString master = masterPasswordHash();
+    return !master.isEmpty() && Passwords::verify(master, password);
 }
 
 const QVector<int> &rentalRightNumbers()
@@ -126,64 +122,69 @@ void setRightFlags()
     for (int n : rentalRightNumbers()) dm.RentalRights.insert(n, HasRight(n));
 }
 
-bool fillSession(const Database &db, const QString &userId, const QString &userName)
+bool fillSession(const Database &db, const QString &userId, const QString &userName, TerminalAccess *refusal)
 {
     TDM_data &dm = *DM_data;
+    if (refusal) *refusal = TerminalAccess::Allowed;
+    // A session that failed half-way must not lend its rights to the next try.
+    dm.LoggedIn = false;
+    dm.RightsList.clear();
     dm.UserId = userId.trimmed();
     dm.UserName = userName.trimmed().left(10);
+    try {
+        // Slot i holds the i-th parameter row, whatever its number.
+        for (int i = 1; i <= 100; ++i) dm.SysParams[size_t(i)] = 0;
+        const auto params = Sql::rows(db, QStringLiteral("SELECT SysID, ValueInt FROM Sysbase ORDER BY SysID"));
+        for (int i = 0; i < params.size() && i < 100; ++i) dm.SysParams[size_t(i + 1)] = params[i].value(1).toInt();
+        setMoneyFormats(dm.SysParams[34]);
 
-    // Slot i holds the i-th parameter row, whatever its number.
-    for (int i = 1; i <= 100; ++i) dm.SysParams[size_t(i)] = 0;
-    const auto params = Sql::rows(db, QStringLiteral("SELECT SysID, ValueInt FROM Sysbase ORDER BY SysID"));
-    for (int i = 0; i < params.size() && i < 100; ++i) dm.SysParams[size_t(i + 1)] = params[i].value(1).toInt();
-    setMoneyFormats(dm.SysParams[34]);
-
-    dm.LoggedIn = true;
-    if (!isAdministrator(dm.UserId)) {
-        if (!CheckTerminalAccess(dm.UserId)) {
-            dm.LoggedIn = false;
-            return false;
-        }
-        const auto rights = Sql::rows(db, QStringLiteral("SELECT PowerID FROM UserPower WHERE UserID = ? ORDER BY PowerID"), {dm.UserId});
-        if (!rights.isEmpty()) {
-            dm.RightsList.clear();
+        if (!isAdministrator(dm.UserId)) {
+            const TerminalAccess access = terminalAccess(db, dm.UserId);
+            if (access != TerminalAccess::Allowed) {
+                if (refusal) *refusal = access;
+                return false;
+            }
+            const auto rights = Sql::rows(db, QStringLiteral("SELECT PowerID FROM UserPower WHERE UserID = ? ORDER BY PowerID"), {dm.UserId});
             for (const QSqlRecord &r : rights) dm.RightsList << QLatin1Char(',') + QString::number(r.value(0).toLongLong()) + QLatin1Char(',');
         }
-    }
 
-    const auto depart = Sql::rows(db, QStringLiteral(
-        "SELECT a.DepartID, d.DepartName, d.DepartFlag, a.UserClass FROM DepartPeson a "
-        "LEFT JOIN Department d ON d.DepartID = a.DepartID WHERE a.C_code = ? LIMIT 1"), {dm.UserId});
-    if (!depart.isEmpty()) {
-        const QSqlRecord &r = depart.first();
-        dm.DepartId = r.value(0).toInt();
-        dm.DepartName = str(r, 1);
-        dm.DepartFlag = r.value(2).toInt();
-        dm.UserClass = r.value(3).toInt();
-    } else {
-        dm.DepartId = -1;
-        dm.DepartName.clear();
-        dm.DepartFlag = -1;
-        dm.UserClass = 0;
-    }
+        const auto depart = Sql::rows(db, QStringLiteral(
+            "SELECT a.DepartID, d.DepartName, d.DepartFlag, a.UserClass FROM DepartPeson a "
+            "LEFT JOIN Department d ON d.DepartID = a.DepartID WHERE a.C_code = ? LIMIT 1"), {dm.UserId});
+        if (!depart.isEmpty()) {
+            const QSqlRecord &r = depart.first();
+            dm.DepartId = r.value(0).toInt();
+            dm.DepartName = str(r, 1);
+            dm.DepartFlag = r.value(2).toInt();
+            dm.UserClass = r.value(3).toInt();
+        } else {
+            dm.DepartId = -1;
+            dm.DepartName.clear();
+            dm.DepartFlag = -1;
+            dm.UserClass = 0;
+        }
 
-    setRightFlags();
-    DepartScopeFilter = GetDepartScopeFilter();
+        setRightFlags();
+        DepartScopeFilter = GetDepartScopeFilter();
+    } catch (...) {
+        dm.RightsList.clear();
+        dm.UserId.clear();
+        dm.UserName.clear();
+        setRightFlags();
+        throw;
+    }
+    dm.LoggedIn = true;
     return true;
 }
 
 Outcome Attempt::login(const QString &listText, const QString &password)
 {
+    m_terminalRefusal = TerminalAccess::Allowed;
+    m_passwordChangeRequired = false;
     const QString text = listText.trimmed();
     const QString pw = password.trimmed();
-    if (text.isEmpty()) {
-        ShowMessage(QStringLiteral("提示"), QStringLiteral("用户名不能为空！"));
-        return Outcome::EmptyUser;
-    }
-    if (pw.isEmpty()) {
-        ShowMessage(QStringLiteral("提示"), QStringLiteral("密码不能为空！"));
-        return Outcome::EmptyPassword;
-    }
+    if (text.isEmpty()) return Outcome::EmptyUser;
+    if (pw.isEmpty()) return Outcome::EmptyPassword;
     const QString id = idOfEntry(text);
     QString name;
     bool accepted = false;
@@ -192,22 +193,16 @@ Outcome Attempt::login(const QString &listText, const QString &password)
         if (accepted)
             name = Sql::scalar(m_db, QStringLiteral("SELECT C_username FROM Z_sys_user WHERE C_userid = ?"), {id}).toString();
     } catch (const DbError &) {
-        ShowMessage(QStringLiteral("错误"), QStringLiteral("系统出现异常，请联系管理员！"), QMessageBox::Critical);
         return Outcome::DatabaseError;
     }
-    if (!accepted) {
-        ShowMessage(QStringLiteral("错误"), QStringLiteral("用户名或密码错误，请重新输入！"), QMessageBox::Critical);
-        if (++m_failures >= 3) {
-            ShowMessage(QStringLiteral("提示"), QStringLiteral("你输入的密码错误次数已达三次，请退出！"));
-            return Outcome::TooManyFailures;
-        }
-        return Outcome::WrongPassword;
-    }
-    if (!fillSession(m_db, id, name)) return Outcome::TerminalRefused;
+    if (!accepted) return ++m_failures >= 3 ? Outcome::TooManyFailures : Outcome::WrongPassword;
+    if (!fillSession(m_db, id, name, &m_terminalRefusal)) return Outcome::TerminalRefused;
 
     IniFile ini(AppPaths::iniPath());
     ini.setValue(QStringLiteral("Self_Set"), QStringLiteral("Logname"), text);
     ini.save();
+    // Everyone knows the default password: the administrator replaces it first.
+    m_passwordChangeRequired = isAdministrator(id) && pw == Passwords::defaultPassword();
     return Outcome::LoggedIn;
 }
 
@@ -230,15 +225,17 @@ QVector<OperatorRow> operatorsFor(const Database &db, const QString &sessionUser
 }
 
 QString changePassword(const Database &db, const QString &sessionUserId, const QString &targetUserId,
-                       const QString &oldPassword, const QString &newPassword, const QString &confirmation)
+                       const QString &oldPassword, const QString &newPassword, const QString &confirmation,
+                       bool refuseDefault)
 {
     const bool admin = sessionUserId == QLatin1String("ADMIN");
     if (targetUserId.trimmed().isEmpty()) return QStringLiteral("请先选择要修改密码的操作员！");
     if (!admin && targetUserId != sessionUserId) return QStringLiteral("只能修改自己的密码！");
     const QString pw = newPassword.trimmed();
     if (pw.isEmpty()) return QStringLiteral("新密码不能为空！");
-    if (pw.size() > PasswordMaxLength) return QStringLiteral("新密码不能超过10个字符！");
+    if (pw.size() > PasswordMaxLength) return QStringLiteral("新密码不能超过%1个字符！").arg(PasswordMaxLength);
     if (pw != confirmation.trimmed()) return QStringLiteral("两次输入的新密码不一致！");
+    if (refuseDefault && pw == Passwords::defaultPassword()) return QStringLiteral("新密码不能与初始密码相同！");
     const QVariant stored = Sql::scalar(db, QStringLiteral("SELECT pwd FROM Z_sys_user WHERE C_userid = ?"), {targetUserId});
     if (!stored.isValid()) return QStringLiteral("此操作员不存在！");
     if (!admin && !Passwords::verify(stored.toString(), oldPassword.trimmed())) return QStringLiteral("原密码错误！");

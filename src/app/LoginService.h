@@ -1,4 +1,5 @@
 #pragma once
+#include "app/Session.h"
 #include "db/Database.h"
 
 #include <QString>
@@ -34,46 +35,62 @@ QStringList operatorEntries(const Database &db);
 QString idOfEntry(const QString &text);
 QString nameOfEntry(const QString &text);
 
-// The administrator's master password, kept as an Argon2id hash in SYS.INI
-// [Security] MasterPasswordHash; without that key the built-in default
-// value applies (hashed in memory, never written anywhere).
+// The administrator's master password: an Argon2id hash in SYS.INI
+// [Security] MasterPasswordHash. Empty when the key is absent: there is no
+// master password then.
 QString masterPasswordHash();
-constexpr int PasswordMaxLength = 10;
+// Passwords may be long (they are only kept as hashes); ids keep their length.
+constexpr int PasswordMaxLength = 64;
 
 enum class Outcome {
     LoggedIn,          // session filled, terminal accepted
     TerminalRefused,   // session filled but the terminal check refused: the program ends
     EmptyUser,
     EmptyPassword,
-    DatabaseError,
+    DatabaseError,     // the password could not be checked: may retry
     WrongPassword,     // may retry
     TooManyFailures,   // third wrong password: the program ends
 };
 
 // One login attempt as the login button runs it, with the failure counter
-// of the screen. Shows the messages of each outcome (Messages), fills the
-// session of DM_data on success and writes SYS.INI [Self_Set] Logname.
+// of the screen. Shows nothing: the screen turns each outcome into its
+// message. Fills the session of DM_data on success and writes SYS.INI
+// [Self_Set] Logname. A database error while filling the session throws
+// DbError and leaves the session logged out, so the operator may retry.
 class Attempt {
 public:
     explicit Attempt(const Database &db) : m_db(db) {}
     Outcome login(const QString &listText, const QString &password);
     int failures() const { return m_failures; }
     void resetFailures() { m_failures = 0; }
+    // After TerminalRefused: why.
+    TerminalAccess terminalRefusal() const { return m_terminalRefusal; }
+    // After LoggedIn: the administrator came in with the default password
+    // and must set a new one before anything else opens.
+    bool passwordChangeRequired() const { return m_passwordChangeRequired; }
 
 private:
     Database m_db;
     int m_failures = 0;
+    TerminalAccess m_terminalRefusal = TerminalAccess::Allowed;
+    bool m_passwordChangeRequired = false;
 };
+
+// The administrator: the id "ADMIN" in any letter case.
+bool isAdministrator(const QString &userId);
 
 // Does the password belong to the operator? Checks the stored hash; the
 // administrator (id ADMIN in any letter case) is also let in with the
-// master password. Throws DbError.
+// master password when one is configured. Throws DbError.
 bool passwordAccepted(const Database &db, const QString &userId, const QString &password);
 
 // Fills DM_data for an accepted operator: SysParams by row order, money
 // formats, rights (unless the administrator) after the terminal check,
-// department, right flags and DepartScopeFilter. Returns LoggedIn.
-bool fillSession(const Database &db, const QString &userId, const QString &userName);
+// department, right flags and DepartScopeFilter. Returns LoggedIn; a
+// refusal of the terminal check goes to *refusal. A database error throws
+// DbError and leaves the session logged out, without rights.
+bool fillSession(const Database &db, const QString &userId, const QString &userName,
+                 TerminalAccess *refusal = nullptr);
 // The right flags of DM_data from HasRight.
 void setRightFlags();
 // The rental order rights cached at login.
@@ -91,9 +108,12 @@ struct OperatorRow {
 QVector<OperatorRow> operatorsFor(const Database &db, const QString &sessionUserId);
 
 // Sets a new password. The administrator sets any operator's password
-// without the old one; anyone else only their own, with the old one.
-// Returns an empty text on success, else the message for the operator.
+// without the old one; anyone else only their own, with the old one. With
+// refuseDefault the new password may not be the default one (the
+// administrator's first login). Returns an empty text on success, else the
+// message for the operator.
 QString changePassword(const Database &db, const QString &sessionUserId, const QString &targetUserId,
-                       const QString &oldPassword, const QString &newPassword, const QString &confirmation);
+                       const QString &oldPassword, const QString &newPassword, const QString &confirmation,
+                       bool refuseDefault = false);
 
 } // namespace LoginService

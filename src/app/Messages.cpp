@@ -83,25 +83,59 @@ bool appendErrorLog(const QString &block, const QDate &day)
     return f.write(data) == data.size();
 }
 
-void ReportError(const QString &message, const QString &className, const QString &unitName, const QString &procName,
-                 const QString &note)
+namespace {
+// Logs the block and shows `shown`; the operator also sees the error when
+// the log cannot be written.
+void logAndShow(const QString &message, const QString &className, const QString &unitName, const QString &procName,
+                const QString &note, const QString &shown)
 {
     const QDateTime now = QDateTime::currentDateTime();
     const bool logged = appendErrorLog(errorLogBlock(now, message, className, unitName, procName, note), now.date());
     RestoreCursor();
-    QString text = QStringLiteral("数据库操作错误");
-    if (!logged)
-        text += QStringLiteral("\n\n") + message + QStringLiteral("\n(错误日志文件无法写入：")
-            + AppPaths::errorLogPath(now.date()) + QLatin1Char(')');
+    QString text = shown;
+    if (!logged) {
+        if (shown != message) text += QStringLiteral("\n\n") + message;
+        text += QStringLiteral("\n(错误日志文件无法写入：") + AppPaths::errorLogPath(now.date()) + QLatin1Char(')');
+    }
     Messages::show(QStringLiteral("错误"), text, QMessageBox::Critical);
+}
+
+QString messageOf(const std::exception &e) {
+    const auto *db = dynamic_cast<const DbError *>(&e);
+    return db ? db->message() : QString::fromUtf8(e.what());
+}
+QString classOf(const std::exception &e) {
+    const auto *db = dynamic_cast<const DbError *>(&e);
+    return db ? db->className() : QStringLiteral("Exception");
+}
+} // namespace
+
+void ReportError(const QString &message, const QString &className, const QString &unitName, const QString &procName,
+                 const QString &note)
+{
+    logAndShow(message, className, unitName, procName, note, QStringLiteral("数据库操作错误"));
 }
 
 void ReportError(const std::exception &e, const QString &unitName, const QString &procName, const QString &note)
 {
-    if (const auto *db = dynamic_cast<const DbError *>(&e))
-        ReportError(db->message(), db->className(), unitName, procName, note);
-    else
-        ReportError(QString::fromUtf8(e.what()), QStringLiteral("Exception"), unitName, procName, note);
+    ReportError(messageOf(e), classOf(e), unitName, procName, note);
+}
+
+void ReportUnexpectedError(const QString &message, const QString &className, const QString &unitName,
+                           const QString &procName, const QString &note)
+{
+    logAndShow(message, className, unitName, procName, note, message);
+}
+
+void ReportUnexpectedError(const std::exception &e, const QString &unitName, const QString &procName, const QString &note)
+{
+    ReportUnexpectedError(messageOf(e), classOf(e), unitName, procName, note);
+}
+
+bool LogError(const std::exception &e, const QString &unitName, const QString &procName, const QString &note)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    return appendErrorLog(errorLogBlock(now, messageOf(e), classOf(e), unitName, procName, note), now.date());
 }
 
 bool CanView(bool flag)

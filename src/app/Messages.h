@@ -42,6 +42,15 @@ bool AskConfirm(const QString &text, QWidget *parent = nullptr);
 void ReportError(const QString &message, const QString &className, const QString &unitName,
                  const QString &procName, const QString &note);
 void ReportError(const std::exception &e, const QString &unitName, const QString &procName, const QString &note);
+// The application's general error box, for errors no screen handles itself:
+// logs the same block as ReportError and shows the error's own text
+// (caption "错误"). The screen stays open.
+void ReportUnexpectedError(const QString &message, const QString &className, const QString &unitName,
+                           const QString &procName, const QString &note);
+void ReportUnexpectedError(const std::exception &e, const QString &unitName, const QString &procName, const QString &note);
+// Only the error log block of an error, without a box. False when the log
+// could not be written.
+bool LogError(const std::exception &e, const QString &unitName, const QString &procName, const QString &note);
 // The log block text and its writer, exposed for the administrator command
 // and tests. Returns false when the file could not be written.
 QString errorLogBlock(const QDateTime &when, const QString &message, const QString &className,

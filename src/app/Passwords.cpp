@@ -1,4 +1,6 @@
 #include "app/Passwords.h"
+#include "app/AppPaths.h"
+#include "app/IniFile.h"
 
 #include <sodium.h>
 #include <stdexcept>
@@ -29,4 +31,11 @@ bool Passwords::verify(const QString &storedHash, const QString &password)
     if (h.isEmpty() || h.size() >= crypto_pwhash_STRBYTES) return false;
     const QByteArray pw = password.toUtf8();
     return crypto_pwhash_str_verify(h.constData(), pw.constData(), quint64(pw.size())) == 0;
+}
+
+QString Passwords::defaultPassword()
+{
+    IniFile ini(AppPaths::iniPath());
+    const QString pw = ini.value(QStringLiteral("Security"), QStringLiteral("DefaultPassword"), QStringLiteral("1"));
+    return pw.isEmpty() ? QStringLiteral("1") : pw;
 }

@@ -1,8 +1,12 @@
 #include "app/Scrambler.h"
-#include "app/DataModule.h"
 
-#include <QApplication>
 #include <cmath>
+
+namespace {
+void (*g_beep)() = nullptr;
+} // namespace
+
+void setScramblerBeep(void (*beep)()) { g_beep = beep; }
 
 QByteArray scrambleBytes(QByteArray b, quint16 key, int rounds)
 {
@@ -38,7 +42,7 @@ QByteArray hexToBytes(const QString &hex)
         bool ok = false;
         const int v = pair.toInt(&ok, 16);
         if (!ok || pair.isEmpty()) {
-            if (qobject_cast<QApplication *>(QCoreApplication::instance())) QApplication::beep();
+            if (g_beep) g_beep();
             continue;
         }
         out.append(char(v));
@@ -64,11 +68,5 @@ QString DecryptText(const QString &hex, quint16 key, int rounds)
 QString CryptPassword(const QString &text, int mode)
 {
     if (text.trimmed().isEmpty()) return {};
-    quint16 key = TDM_data::DefaultScrambleKey;
-    int rounds = TDM_data::DefaultScrambleRounds;
-    if (DM_data) {
-        key = DM_data->ScrambleKey;
-        rounds = DM_data->ScrambleRounds;
-    }
-    return mode == 0 ? EncryptText(text, key, rounds) : DecryptText(text, key, rounds);
+    return mode == 0 ? EncryptText(text, ScrambleKey, ScrambleRounds) : DecryptText(text, ScrambleKey, ScrambleRounds);
 }

@@ -16,7 +16,16 @@ QByteArray unscrambleBytes(QByteArray bytes, quint16 key, int rounds);
 QString bytesToHex(const QByteArray &bytes);
 QByteArray hexToBytes(const QString &hex);
 
-// mode 0 scrambles, any other mode unscrambles, with the installation's key
-// and round count (SYS.INI [Security] ScrambleKey / ScrambleRounds). A blank
-// text gives an empty result.
+// The key and round count of every scrambled value. Scrambled values are
+// shared by all workstations through the database, so they are the same
+// everywhere and never change.
+constexpr quint16 ScrambleKey = 0x5A3C;
+constexpr int ScrambleRounds = 3;
+
+// A hex pair that does not parse is skipped with a beep; the screens install
+// the beep (the scrambler itself stays free of widgets).
+void setScramblerBeep(void (*beep)());
+
+// mode 0 scrambles, any other mode unscrambles, with ScrambleKey and
+// ScrambleRounds. A blank text gives an empty result.
 QString CryptPassword(const QString &text, int mode);

@@ -46,19 +46,31 @@ bool isValidDepartScope(const QString &scope)
 
 QString GetComputerNameText() { return computerName(); }
 
+TerminalAccess terminalAccess(const Database &db, const QString &userId)
+{
+    if (GetSysParam(2) == 0) return TerminalAccess::Allowed;
+    const auto rows = Sql::rows(db, QStringLiteral("SELECT UserList FROM UserSysOk WHERE Zhongduan = ?"), {GetComputerNameText()});
+    if (rows.isEmpty()) return TerminalAccess::ComputerNotListed;
+    const QString list = rows.first().value(0).toString().trimmed();
+    if (list.isEmpty() || list == userId) return TerminalAccess::Allowed;
+    return TerminalAccess::OperatorNotAllowed;
+}
+
+QString terminalRefusalText(TerminalAccess refusal)
+{
+    switch (refusal) {
+    case TerminalAccess::ComputerNotListed: return QStringLiteral("此电脑未开通使用权限，请联系管理员!");
+    case TerminalAccess::OperatorNotAllowed: return QStringLiteral("本操作员无权限在此电脑上登录，请联系管理员!");
+    case TerminalAccess::Allowed: break;
+    }
+    return {};
+}
+
 bool CheckTerminalAccess(const QString &userId)
 {
-    if (GetSysParam(2) == 0) return true;
-    const auto rows = Sql::rows(DM_data->ADOConnection1,
-        QStringLiteral("SELECT UserList FROM UserSysOk WHERE Zhongduan = ?"), {GetComputerNameText()});
-    if (rows.isEmpty()) {
-        ShowInfo(QStringLiteral("此电脑未开通使用权限，请联系管理员!"));
-        return false;
-    }
-    const QString list = rows.first().value(0).toString().trimmed();
-    if (list.isEmpty()) return true;
-    if (list == userId) return true;
-    ShowInfo(QStringLiteral("本操作员无权限在此电脑上登录，请联系管理员!"));
+    const TerminalAccess access = terminalAccess(DM_data->ADOConnection1, userId);
+    if (access == TerminalAccess::Allowed) return true;
+    ShowInfo(terminalRefusalText(access));
     return false;
 }
 

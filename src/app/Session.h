@@ -27,6 +27,12 @@ QString GetDepartScopeFilter();
 bool isValidDepartScope(const QString &scope);
 // May this operator log in on this computer? Shows the refusal message.
 bool CheckTerminalAccess(const QString &userId);
+// The same check without a message: system parameter 2 off, or this
+// computer listed for every operator or for this one. Throws DbError.
+enum class TerminalAccess { Allowed, ComputerNotListed, OperatorNotAllowed };
+TerminalAccess terminalAccess(const Database &db, const QString &userId);
+// The operator's message for a refusal.
+QString terminalRefusalText(TerminalAccess refusal);
 QString GetComputerNameText();
 
 // Fills MoneyDecimals, MoneyFormatSpec and MoneyDisplayFormat from a number

@@ -9,6 +9,7 @@
 #include "app/ShellData.h"
 #include "app/Startup.h"
 #include "db/DbError.h"
+#include "ui/FormStyle.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -57,11 +58,18 @@ QLabel *makeTitleLabel(QWidget *parent, const QString &text, int grow)
 
 // ---- change password
 
-Tfrm_changepwd::Tfrm_changepwd(QWidget *parent) : QDialog(parent)
+Tfrm_changepwd::Tfrm_changepwd(QWidget *parent, bool firstLogin) : QDialog(parent), m_firstLogin(firstLogin)
 {
     setObjectName(QStringLiteral("frm_changepwd"));
     setWindowTitle(QStringLiteral("修改密码"));
     auto *v = new QVBoxLayout(this);
+    if (m_firstLogin) {
+        auto *hint = new QLabel(QStringLiteral("系统管理员首次登录：请先设置新密码，关闭本窗口将退出系统。"), this);
+        hint->setObjectName(QStringLiteral("LabelFirstLogin"));
+        hint->setStyleSheet(QStringLiteral("color: red;"));
+        hint->setWordWrap(true);
+        v->addWidget(hint);
+    }
     m_grid = new QTableWidget(0, 3, this);
     m_grid->setObjectName(QStringLiteral("RzDBGrid1"));
     m_grid->setHorizontalHeaderLabels({QStringLiteral("编号"), QStringLiteral("姓名"), QStringLiteral("所在部门")});
@@ -94,6 +102,7 @@ Tfrm_changepwd::Tfrm_changepwd(QWidget *parent) : QDialog(parent)
     v->addLayout(row);
     resize(460, 420);
     FormCreate();
+    InitFormStyle(this);
 }
 
 void Tfrm_changepwd::FormCreate()
@@ -101,7 +110,9 @@ void Tfrm_changepwd::FormCreate()
     m_old->setReadOnly(true);
     if (isAdminSession()) m_old->setPlaceholderText(QStringLiteral("管理员修改密码无需原密码"));
     try {
-        const auto rows = LoginService::operatorsFor(DM_data->ADOConnection1, DM_data->UserId);
+        auto rows = LoginService::operatorsFor(DM_data->ADOConnection1, DM_data->UserId);
+        if (m_firstLogin)
+            rows.removeIf([](const LoginService::OperatorRow &r) { return r.userId != DM_data->UserId.trimmed(); });
         m_grid->setRowCount(int(rows.size()));
         for (int i = 0; i < rows.size(); ++i) {
             m_grid->setItem(i, 0, new QTableWidgetItem(rows[i].userId));
@@ -111,6 +122,7 @@ void Tfrm_changepwd::FormCreate()
     } catch (const DbError &e) {
         ReportError(e, QStringLiteral("uchangepwd"), QStringLiteral("FormCreate"), QStringLiteral("得到操作员密码信息"));
     }
+    if (m_firstLogin && m_grid->rowCount() > 0) selectRow(0);
 }
 
 void Tfrm_changepwd::selectRow(int row)
@@ -148,7 +160,7 @@ void Tfrm_changepwd::btnOkClick()
     QString message;
     try {
         message = LoginService::changePassword(DM_data->ADOConnection1, DM_data->UserId, m_userId, m_old->text(),
-                                               m_new->text(), m_confirm->text());
+                                               m_new->text(), m_confirm->text(), m_firstLogin);
     } catch (const DbError &e) {
         ReportError(e, QStringLiteral("uchangepwd"), QStringLiteral("btnOkClick"), QStringLiteral("修改操作员密码"));
         return;
@@ -160,6 +172,7 @@ void Tfrm_changepwd::btnOkClick()
     }
     for (QLineEdit *e : {m_old, m_new, m_confirm}) e->clear();
     ShowInfo(QStringLiteral("密码修改成功！"), this);
+    if (m_firstLogin) accept();
 }
 
 // ---- feedback
@@ -192,6 +205,7 @@ TFrmYijian::TFrmYijian(QWidget *parent) : QDialog(parent)
     connect(button(this, QStringLiteral("关闭"), QStringLiteral("btnClose"), row), &QPushButton::clicked, this, &QDialog::reject);
     v->addLayout(row);
     resize(420, 360);
+    InitFormStyle(this);
 }
 
 bool TFrmYijian::eventFilter(QObject *watched, QEvent *event)
@@ -245,6 +259,7 @@ TFrmTonggao::TFrmTonggao(QWidget *parent) : QDialog(parent)
     connect(button(this, QStringLiteral("关闭"), QStringLiteral("btnClose"), row), &QPushButton::clicked, this, &QDialog::reject);
     v->addLayout(row);
     resize(480, 300);
+    InitFormStyle(this);
     write_sys_log(DM_data->UserId, QStringLiteral("通告设置"), QStringLiteral("进入通告设置"));
     try {
         m_text->setPlainText(ShellData::readAnnouncement(DM_data->ADOConnection1));
@@ -287,6 +302,7 @@ TFrmAbout::TFrmAbout(QWidget *parent) : QDialog(parent)
     row->addStretch(1);
     connect(button(this, QStringLiteral("确定"), QStringLiteral("btnOk"), row), &QPushButton::clicked, this, &QDialog::accept);
     v->addLayout(row);
+    InitFormStyle(this);
 }
 
 void registerShellScreens()

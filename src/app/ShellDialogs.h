@@ -12,7 +12,10 @@ class QTableWidget;
 class Tfrm_changepwd : public QDialog {
     Q_OBJECT
 public:
-    explicit Tfrm_changepwd(QWidget *parent = nullptr);
+    // firstLogin: the administrator's first login with the default password.
+    // Only their own row is offered, the default password is refused, and
+    // the window closes with Accepted once a new password is set.
+    explicit Tfrm_changepwd(QWidget *parent = nullptr, bool firstLogin = false);
     void selectRow(int row);   // RzDBGrid1CellClick
     void sortByColumn(int column);   // RzDBGrid1TitleClick
 
@@ -24,6 +27,7 @@ private:
     QTableWidget *m_grid = nullptr;
     QLineEdit *m_user = nullptr, *m_old = nullptr, *m_new = nullptr, *m_confirm = nullptr;
     QString m_userId;
+    bool m_firstLogin = false;
     int m_sortColumn = -1;
     bool m_ascending = true;
 };

@@ -1,7 +1,5 @@
 #include "app/Startup.h"
-#include "app/AppPaths.h"
 #include "app/DataModule.h"
-#include "app/IniFile.h"
 #include "app/Messages.h"
 #include "app/Passwords.h"
 #include "db/DbError.h"
@@ -17,13 +15,6 @@ void Startup::applyDateFormats()
     QLocale locale(QLocale::Chinese, QLocale::China);
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
     QLocale::setDefault(locale);
-}
-
-QString Startup::defaultOperatorPassword()
-{
-    IniFile ini(AppPaths::iniPath());
-    const QString pw = ini.value(QStringLiteral("Security"), QStringLiteral("DefaultPassword"), QStringLiteral("1"));
-    return pw.isEmpty() ? QStringLiteral("1") : pw;
 }
 
 bool Startup::openDataModule(bool showMessages)

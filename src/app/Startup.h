@@ -1,4 +1,6 @@
 #pragma once
+#include "app/Passwords.h"
+
 #include <QString>
 
 class QApplication;
@@ -19,5 +21,5 @@ bool openDataModule(bool showMessages = true);
 
 // The default password new operators receive and the administrator starts
 // with (SYS.INI [Security] DefaultPassword).
-QString defaultOperatorPassword();
+inline QString defaultOperatorPassword() { return Passwords::defaultPassword(); }
 }

@@ -1,16 +1,22 @@
+#include "app/Application.h"
 #include "app/DataModule.h"
 #include "app/Startup.h"
 #include "app/Shell.h"
 
-#include <QApplication>
-
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Vandrel"));
-    QApplication::setApplicationDisplayName(QString::fromUtf8(Startup::Title));
+    TApplication app(argc, argv);
+    TApplication::setApplicationName(QStringLiteral("Vandrel"));
+    TApplication::setApplicationDisplayName(QString::fromUtf8(Startup::Title));
     Startup::applyDateFormats();
 
-    if (!Startup::openDataModule()) return 1;
-    return Shell::run(app);
+    // Events are guarded by TApplication::notify; this guards what runs
+    // outside them (start-up, creating the login screen and the main window).
+    try {
+        if (!Startup::openDataModule()) return 1;
+        return Shell::run(app);
+    } catch (const std::exception &e) {
+        ReportUnhandledError(e, nullptr);
+        return 1;
+    }
 }

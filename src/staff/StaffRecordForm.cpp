@@ -422,7 +422,9 @@ bool TFrmPensonInfo::saveRecord()
 {
     if (!canChange()) return false;
     const StaffRecord r = recordFromFields();
-    if (const auto problem = StaffService::checkInput(r)) {
+    auto problem = StaffService::checkInput(r);
+    if (!problem && mode() == EditMode::New) problem = StaffService::checkNewCode(r.C_code);
+    if (problem) {
         ShowInfo(problem->message, this);
         if (auto *w = findChild<QWidget *>(problem->field)) w->setFocus();
         return false;

@@ -1,6 +1,6 @@
 #include "staff/StaffService.h"
+#include "app/LoginService.h"
 #include "app/Passwords.h"
-#include "app/Startup.h"
 #include "db/DbError.h"
 #include "db/Sql.h"
 #include "db/TransactionGuard.h"
@@ -155,6 +155,21 @@ std::optional<InputProblem> checkInput(const StaffRecord &r)
     return std::nullopt;
 }
 
+std::optional<InputProblem> checkNewCode(const QString &code)
+{
+    if (!LoginService::isAdministrator(code)) return std::nullopt;
+    return InputProblem{QStringLiteral("人员编号不能为“%1”：ADMIN是系统管理员专用的编号!").arg(code.trimmed()),
+                        QStringLiteral("C_code")};
+}
+
+void createOperatorAccount(const Database &db, const QString &code, const QString &name, const QString &passwordHash)
+{
+    if (auto problem = checkNewCode(code)) throw RuleError(problem->message);
+    const QString hash = passwordHash.isEmpty() ? Passwords::hash(Passwords::defaultPassword()) : passwordHash;
+    Sql::exec(db, QStringLiteral("INSERT INTO Z_sys_user (C_userid, C_username, pwd, C_deptid) VALUES (?, ?, ?, 1)"),
+              {code.trimmed(), name.trimmed(), hash});
+}
+
 QList<int> loadScope(const Database &db, const QString &code)
 {
     QList<int> ids;
@@ -228,7 +243,7 @@ std::optional<StaffRecord> load(const Database &db, const QString &code)
 QString operatorDeleteRefusal(const QString &userId, const QString &currentUserId)
 {
     const QString id = userId.trimmed();
-    if (id.toUpper() == QLatin1String("ADMIN")) return QStringLiteral("系统管理员ADMIN不能删除!");
+    if (LoginService::isAdministrator(id)) return QStringLiteral("系统管理员ADMIN不能删除!");
     if (id == currentUserId.trimmed()) return QStringLiteral("当前登录的操作员不能删除!");
     return {};
 }
@@ -242,9 +257,14 @@ SaveResult save(const Database &db, const StaffRecord &input, Mode mode, const Q
     r.C_code = input.C_code.trimmed();
     r.C_name = input.C_name.trimmed();
 
+    // A new person, or a new account for someone, never takes the administrator's id.
+    const bool needsAccount = r.isOperator() && !operatorExists(db, r.C_code);
+    if (mode == Mode::New || needsAccount)
+        if (auto problem = checkNewCode(r.C_code)) throw RuleError(problem->message);
+
     // The hash takes a moment: work it out before the transaction holds its locks.
     QString newAccountHash;
-    if (r.isOperator() && !operatorExists(db, r.C_code)) newAccountHash = Passwords::hash(Startup::defaultOperatorPassword());
+    if (needsAccount) newAccountHash = Passwords::hash(Passwords::defaultPassword());
 
     SaveResult result;
     TransactionGuard tx(db);
@@ -279,9 +299,7 @@ SaveResult save(const Database &db, const StaffRecord &input, Mode mode, const Q
             Sql::exec(db, QStringLiteral("UPDATE Z_sys_user SET C_deptid = 1, C_username = ? WHERE C_userid = ?"),
                       {r.C_name, r.C_code});
         } else {
-            if (newAccountHash.isEmpty()) newAccountHash = Passwords::hash(Startup::defaultOperatorPassword());
-            Sql::exec(db, QStringLiteral("INSERT INTO Z_sys_user (C_userid, C_username, pwd, C_deptid) VALUES (?, ?, ?, 1)"),
-                      {r.C_code, r.C_name, newAccountHash});
+            createOperatorAccount(db, r.C_code, r.C_name, newAccountHash);
             result.operatorAdded = true;
         }
     } else if (hadAccount) {

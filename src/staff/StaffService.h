@@ -63,6 +63,18 @@ struct SaveResult {
 // Blank code or name, checked before any database work.
 std::optional<InputProblem> checkInput(const StaffRecord &r);
 
+// The refusal of the administrator's id ("ADMIN" in any letter case, whose
+// account comes with the database) for a new person or operator (field
+// C_code); empty for any other code.
+std::optional<InputProblem> checkNewCode(const QString &code);
+
+// Creates an operator account with the default password (or the given hash
+// of it, worked out before a transaction). Every account but the
+// administrator's is created here: a reserved code is refused (RuleError)
+// and nothing is written. Throws RuleError / DbError.
+void createOperatorAccount(const Database &db, const QString &code, const QString &name,
+                           const QString &passwordHash = QString());
+
 // The person with this code, with their data scope; empty when none.
 std::optional<StaffRecord> load(const Database &db, const QString &code);
 QList<int> loadScope(const Database &db, const QString &code);

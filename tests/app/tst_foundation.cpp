@@ -242,6 +242,24 @@ private slots:
         QCOMPARE(CryptPassword(QStringLiteral("   "), 0), QString());
     }
 
+    // Scrambled values are shared by every workstation through the database:
+    // a workstation's SYS.INI cannot change the key or the rounds.
+    void scramblerKeyIsFixedInTheProgram()
+    {
+        const QString path = TestDb::homeDir() + QStringLiteral("/SYS.INI");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("[Security]\nScrambleKey=4660\nScrambleRounds=7\n");
+        f.close();
+        TDM_data dm;
+        dm.DataModuleCreate(false);
+        QCOMPARE(CryptPassword(QStringLiteral("secret"), 0), EncryptText(QStringLiteral("secret"), 0x5A3C, 3));
+        QCOMPARE(CryptPassword(QStringLiteral("secret"), 0), QStringLiteral("D59060397FAF"));
+        QCOMPARE(CryptPassword(QStringLiteral("D59060397FAF"), 1), QStringLiteral("secret"));
+        dm.ADOConnection1.close();
+        QFile::remove(path);
+    }
+
     void hexToTextSkipsBadPairs()
     {
         QCOMPARE(HexToText(QStringLiteral("4142")), QStringLiteral("AB"));

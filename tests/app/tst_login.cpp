@@ -2,14 +2,24 @@
 
 #include "app/AppPaths.h"
 #include "app/DataModule.h"
+#include "app/FrmLogin.h"
 #include "app/IniFile.h"
 #include "app/LoginService.h"
 #include "app/Messages.h"
 #include "app/Passwords.h"
 #include "app/Scrambler.h"
 #include "app/Session.h"
+#include "app/Shell.h"
+#include "app/ShellDialogs.h"
+#include "db/DbError.h"
 #include "db/Sql.h"
 
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
 #include <QtTest>
 
 using LoginService::Outcome;
@@ -26,8 +36,11 @@ void setParams(const Database &db, const QList<QPair<int, int>> &rows)
 
 void addOperator(const Database &db, const QString &id, const QString &name, const QString &password)
 {
+    // A hash takes a moment: each password is hashed once per run.
+    static QHash<QString, QString> hashes;
+    if (!hashes.contains(password)) hashes.insert(password, Passwords::hash(password));
     Sql::exec(db, QStringLiteral("INSERT INTO Z_sys_user (C_userid, C_username, pwd, C_deptid) VALUES (?, ?, ?, 1)"),
-              {id, name, Passwords::hash(password)});
+              {id, name, hashes.value(password)});
 }
 
 void setSystemRecord(const Database &db, const QString &version, const QVariantList &gps = {QString(), 0, QString(), QString()},
@@ -42,6 +55,22 @@ void setSystemRecord(const Database &db, const QString &version, const QVariantL
 QString logname()
 {
     return IniFile(AppPaths::iniPath()).value(QStringLiteral("Self_Set"), QStringLiteral("Logname"));
+}
+
+void setMasterPassword(const QString &password)
+{
+    IniFile ini(AppPaths::iniPath());
+    ini.setValue(QStringLiteral("Security"), QStringLiteral("MasterPasswordHash"), Passwords::hash(password));
+    ini.save();
+}
+
+// The login window as the operator uses it: typed list text and password,
+// then the login button.
+void typeAndLogIn(TFrm_login &w, const QString &listText, const QString &password)
+{
+    w.findChild<QComboBox *>(QStringLiteral("id"))->setEditText(listText);
+    w.findChild<QLineEdit *>(QStringLiteral("pwd"))->setText(password);
+    w.findChild<QPushButton *>(QStringLiteral("RzBitBtn1"))->click();
 }
 } // namespace
 
@@ -100,9 +129,8 @@ private slots:
         QTest::newRow("right password") << QStringLiteral("Z01|张三") << QStringLiteral("pw1") << Outcome::LoggedIn << QString();
         QTest::newRow("typed id") << QStringLiteral("Z02") << QStringLiteral("pw2") << Outcome::LoggedIn << QString();
         QTest::newRow("administrator") << QStringLiteral("ADMIN|系统管理员") << QString::fromLatin1(TestDb::adminPassword) << Outcome::LoggedIn << QString();
-        QTest::newRow("master password") << QStringLiteral("ADMIN|系统管理员") << QStringLiteral("vd8admin") << Outcome::LoggedIn << QString();
-        QTest::newRow("master password, other operator") << QStringLiteral("Z01|张三") << QStringLiteral("vd8admin") << Outcome::WrongPassword
-                                                         << QStringLiteral("用户名或密码错误，请重新输入！");
+        QTest::newRow("no master password without the setting") << QStringLiteral("ADMIN|系统管理员") << QStringLiteral("vd8admin")
+                                                                << Outcome::WrongPassword << QStringLiteral("用户名或密码错误，请重新输入！");
     }
     void loginOutcomes()
     {
@@ -110,9 +138,10 @@ private slots:
         QFETCH(QString, password);
         QFETCH(Outcome, outcome);
         QFETCH(QString, message);
+        // The service only answers; the window shows the message.
         LoginService::Attempt attempt(db);
         QCOMPARE(attempt.login(listText, password), outcome);
-        QCOMPARE(g_shown, message.isEmpty() ? QStringList{} : QStringList{message});
+        QVERIFY(g_shown.isEmpty());
         QCOMPARE(DM_data->LoggedIn, outcome == Outcome::LoggedIn);
         if (outcome == Outcome::LoggedIn) {
             QCOMPARE(DM_data->UserId, LoginService::idOfEntry(listText));
@@ -120,6 +149,14 @@ private slots:
         } else {
             QVERIFY(logname().isEmpty());
         }
+
+        DM_data->LoggedIn = false;
+        TFrm_login w(db);
+        typeAndLogIn(w, listText, password);
+        QCOMPARE(g_shown, message.isEmpty() ? QStringList{} : QStringList{message});
+        QCOMPARE(w.result(), outcome == Outcome::LoggedIn ? int(QDialog::Accepted) : 0);
+        QCOMPARE(DM_data->LoggedIn, outcome == Outcome::LoggedIn);
+        QVERIFY(!w.terminated());
     }
 
     void lowerCaseAdminIsTheAdministrator()
@@ -128,22 +165,40 @@ private slots:
         Sql::exec(db, QStringLiteral("INSERT INTO DataGuanxia (C_code, DepartID, Typeflag) VALUES ('admin', 3, 0)"));
         setParams(db, {{1, 1}, {2, 1}});   // terminal check on: the administrator skips it
         LoginService::Attempt attempt(db);
-        QCOMPARE(attempt.login(QStringLiteral("admin|小管"), QStringLiteral("vd8admin")), Outcome::LoggedIn);
+        QCOMPARE(attempt.login(QStringLiteral("admin|小管"), QStringLiteral("own")), Outcome::LoggedIn);
         QVERIFY(DM_data->RightsList.isEmpty());
         QVERIFY(HasRight(987654));
         QVERIFY(DM_data->CanExport && DM_data->OwnDocsOnly && DM_data->RentalRights.value(200113));
         QCOMPARE(DepartScopeFilter, QStringLiteral("DepartID <> 0"));   // exactly "admin": unrestricted
     }
 
-    void masterPasswordFromSettings()
+    // The master password exists only when SYS.INI holds its hash, and
+    // opens only the administrator.
+    void masterPassword_data()
     {
-        IniFile ini(AppPaths::iniPath());
-        ini.setValue(QStringLiteral("Security"), QStringLiteral("MasterPasswordHash"), Passwords::hash(QStringLiteral("n3wmastr")));
-        ini.save();
+        QTest::addColumn<QString>("configured");   // empty: no key
+        QTest::addColumn<QString>("listText");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<Outcome>("outcome");
+        QTest::newRow("no key: the old built-in value") << QString() << QStringLiteral("ADMIN") << QStringLiteral("vd8admin") << Outcome::WrongPassword;
+        QTest::newRow("no key, lower-case admin") << QString() << QStringLiteral("admin|小管") << QStringLiteral("vd8admin") << Outcome::WrongPassword;
+        QTest::newRow("configured") << QStringLiteral("n3wmastr") << QStringLiteral("ADMIN") << QStringLiteral("n3wmastr") << Outcome::LoggedIn;
+        QTest::newRow("configured, lower-case admin") << QStringLiteral("n3wmastr") << QStringLiteral("admin|小管") << QStringLiteral("n3wmastr") << Outcome::LoggedIn;
+        QTest::newRow("configured: the old value no longer") << QStringLiteral("n3wmastr") << QStringLiteral("ADMIN") << QStringLiteral("vd8admin") << Outcome::WrongPassword;
+        QTest::newRow("configured, another operator") << QStringLiteral("n3wmastr") << QStringLiteral("Z01|张三") << QStringLiteral("n3wmastr") << Outcome::WrongPassword;
+    }
+    void masterPassword()
+    {
+        QFETCH(QString, configured);
+        QFETCH(QString, listText);
+        QFETCH(QString, password);
+        QFETCH(Outcome, outcome);
+        addOperator(db, QStringLiteral("admin"), QStringLiteral("小管"), QStringLiteral("own"));
+        if (!configured.isEmpty()) setMasterPassword(configured);
+        QCOMPARE(LoginService::masterPasswordHash().isEmpty(), configured.isEmpty());
         LoginService::Attempt attempt(db);
-        QCOMPARE(attempt.login(QStringLiteral("ADMIN"), QStringLiteral("vd8admin")), Outcome::WrongPassword);
-        QCOMPARE(attempt.login(QStringLiteral("ADMIN"), QStringLiteral("n3wmastr")), Outcome::LoggedIn);
-        QVERIFY(!ini.toText().contains(QStringLiteral("n3wmastr")));
+        QCOMPARE(attempt.login(listText, password), outcome);
+        QVERIFY(!IniFile(AppPaths::iniPath()).toText().contains(password));
     }
 
     void thirdFailureEndsTheProgram()
@@ -154,9 +209,16 @@ private slots:
         QCOMPARE(attempt.login(QStringLiteral("Z02|李四"), QStringLiteral("x")), Outcome::WrongPassword);
         QCOMPARE(attempt.failures(), 2);
         QCOMPARE(attempt.login(QStringLiteral("Z01|张三"), QStringLiteral("y")), Outcome::TooManyFailures);
-        QCOMPARE(g_shown.last(), QStringLiteral("你输入的密码错误次数已达三次，请退出！"));
+        QVERIFY(g_shown.isEmpty());
         attempt.resetFailures();   // the screen shown again
         QCOMPARE(attempt.login(QStringLiteral("Z01|张三"), QStringLiteral("y")), Outcome::WrongPassword);
+
+        TFrm_login w(db);
+        for (int i = 0; i < 3; ++i) typeAndLogIn(w, QStringLiteral("Z01|张三"), QStringLiteral("x"));
+        QCOMPARE(g_shown.mid(2), (QStringList{QStringLiteral("用户名或密码错误，请重新输入！"),
+                                              QStringLiteral("你输入的密码错误次数已达三次，请退出！")}));
+        QVERIFY(w.terminated());
+        QCOMPARE(w.result(), int(QDialog::Rejected));
     }
 
     void databaseErrorLetsTheOperatorRetry()
@@ -166,8 +228,13 @@ private slots:
         LoginService::Attempt brokenAttempt(broken);
         Sql::exec(broken, QStringLiteral("DROP TABLE Z_sys_user"));
         QCOMPARE(brokenAttempt.login(QStringLiteral("Z01"), QStringLiteral("pw1")), Outcome::DatabaseError);
-        QCOMPARE(g_shown, QStringList{QStringLiteral("系统出现异常，请联系管理员！")});
+        QVERIFY(g_shown.isEmpty());
         QCOMPARE(brokenAttempt.failures(), 0);
+        TFrm_login w(broken);
+        typeAndLogIn(w, QStringLiteral("Z01"), QStringLiteral("pw1"));
+        QCOMPARE(g_shown, QStringList{QStringLiteral("系统出现异常，请联系管理员！")});
+        QCOMPARE(w.failures(), 0);
+        QVERIFY(!w.terminated());
         broken.close();
     }
 
@@ -284,9 +351,170 @@ private slots:
         LoginService::Attempt attempt(db);
         QCOMPARE(attempt.login(QStringLiteral("Z01|张三"), QStringLiteral("pw1")), outcome);
         QCOMPARE(DM_data->LoggedIn, outcome == Outcome::LoggedIn);
-        QCOMPARE(g_shown, message.isEmpty() ? QStringList{} : QStringList{message});
+        QCOMPARE(terminalRefusalText(attempt.terminalRefusal()), message);
         QCOMPARE(DM_data->RightsList.isEmpty(), outcome != Outcome::LoggedIn);
         QCOMPARE(logname().isEmpty(), outcome != Outcome::LoggedIn);
+        QVERIFY(g_shown.isEmpty());
+
+        // The window shows the refusal and closes with OK; the program then ends.
+        TFrm_login w(db);
+        typeAndLogIn(w, QStringLiteral("Z01|张三"), QStringLiteral("pw1"));
+        QCOMPARE(g_shown, message.isEmpty() ? QStringList{} : QStringList{message});
+        QCOMPARE(w.result(), int(QDialog::Accepted));
+        QCOMPARE(DM_data->LoggedIn, outcome == Outcome::LoggedIn);
+    }
+
+    // A database error while the session is filled (after the password was
+    // accepted) shows the error, keeps the login window and leaves nobody
+    // logged in; once the database is back the operator gets in.
+    void sessionFillFailureKeepsTheLoginWindow_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<bool>("terminalCheck");
+        QTest::newRow("settings") << QStringLiteral("Sysbase") << false;
+        QTest::newRow("terminal check") << QStringLiteral("UserSysOk") << true;
+        QTest::newRow("rights") << QStringLiteral("UserPower") << false;
+        QTest::newRow("staff") << QStringLiteral("DepartPeson") << false;
+        QTest::newRow("scope") << QStringLiteral("DataGuanxia") << false;
+    }
+    void sessionFillFailureKeepsTheLoginWindow()
+    {
+        QFETCH(QString, table);
+        QFETCH(bool, terminalCheck);
+        if (terminalCheck) {
+            setParams(db, {{1, 1}, {2, 1}});
+            Sql::exec(db, QStringLiteral("INSERT INTO UserSysOk (Zhongduan, UserList) VALUES (?, '')"), {GetComputerNameText()});
+        }
+        Sql::exec(db, QStringLiteral("INSERT INTO UserPower (UserId, PowerId) VALUES ('Z01', 104020)"));
+        Sql::exec(db, QStringLiteral("ALTER TABLE %1 RENAME TO %1_gone").arg(table));
+
+        LoginService::Attempt attempt(db);
+        QVERIFY_THROWS_EXCEPTION(DbError, attempt.login(QStringLiteral("Z01|张三"), QStringLiteral("pw1")));
+        QVERIFY(!DM_data->LoggedIn);
+        QVERIFY(DM_data->RightsList.isEmpty());
+        QVERIFY(!HasRight(104020));
+        QVERIFY(g_shown.isEmpty());
+
+        TFrm_login w(db);
+        typeAndLogIn(w, QStringLiteral("Z01|张三"), QStringLiteral("pw1"));
+        QCOMPARE(g_shown.size(), 1);
+        QVERIFY2(g_shown.first().contains(table, Qt::CaseInsensitive), qPrintable(g_shown.first()));
+        QCOMPARE(w.result(), 0);   // still open
+        QVERIFY(!w.terminated());
+        QCOMPARE(w.failures(), 0);
+        QVERIFY(!DM_data->LoggedIn);
+        QVERIFY(logname().isEmpty());
+        QVERIFY(TestDb::todaysErrorLog().contains(QStringLiteral("出错模块  :  Ulogin")));
+
+        Sql::exec(db, QStringLiteral("ALTER TABLE %1_gone RENAME TO %1").arg(table));
+        typeAndLogIn(w, QStringLiteral("Z01|张三"), QStringLiteral("pw1"));
+        QCOMPARE(w.result(), int(QDialog::Accepted));
+        QVERIFY(DM_data->LoggedIn);
+        QVERIFY(HasRight(104020));
+        QCOMPARE(g_shown.size(), 1);
+    }
+
+    void onlyTheAdministratorWithTheDefaultPasswordMustChangeIt_data()
+    {
+        QTest::addColumn<QString>("listText");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("required");
+        const QString dflt = Passwords::defaultPassword();
+        QTest::newRow("administrator, default password") << QStringLiteral("ADMIN|系统管理员") << dflt << true;
+        QTest::newRow("lower-case admin, default password") << QStringLiteral("admin|小管") << dflt << true;
+        QTest::newRow("administrator, own password") << QStringLiteral("ADMIN|系统管理员") << QStringLiteral("s3cret") << false;
+        QTest::newRow("operator, default password") << QStringLiteral("Z03|王五") << dflt << false;
+    }
+    void onlyTheAdministratorWithTheDefaultPasswordMustChangeIt()
+    {
+        QFETCH(QString, listText);
+        QFETCH(QString, password);
+        QFETCH(bool, required);
+        addOperator(db, QStringLiteral("admin"), QStringLiteral("小管"), Passwords::defaultPassword());
+        addOperator(db, QStringLiteral("Z03"), QStringLiteral("王五"), Passwords::defaultPassword());
+        if (password == QLatin1String("s3cret"))
+            Sql::exec(db, QStringLiteral("UPDATE Z_sys_user SET pwd = ? WHERE C_userid = 'ADMIN'"), {Passwords::hash(password)});
+        TFrm_login w(db);
+        typeAndLogIn(w, listText, password);
+        QCOMPARE(w.result(), int(QDialog::Accepted));
+        QCOMPARE(w.passwordChangeRequired(), required);
+    }
+
+    // The first login's change-password window: only the administrator's
+    // own row, the default password refused, Accepted once a new one is set.
+    void firstLoginWindowSetsANewPassword()
+    {
+        DM_data->UserId = QStringLiteral("ADMIN");
+        Tfrm_changepwd w(nullptr, true);
+        auto *grid = w.findChild<QTableWidget *>(QStringLiteral("RzDBGrid1"));
+        QCOMPARE(grid->rowCount(), 1);
+        QCOMPARE(grid->item(0, 0)->text(), QStringLiteral("ADMIN"));
+        auto *newPw = w.findChild<QLineEdit *>(QStringLiteral("Edit3"));
+        auto *confirm = w.findChild<QLineEdit *>(QStringLiteral("Edit4"));
+        auto *ok = w.findChild<QPushButton *>(QStringLiteral("btnOk"));
+        newPw->setText(Passwords::defaultPassword());
+        confirm->setText(Passwords::defaultPassword());
+        ok->click();
+        QCOMPARE(g_shown, QStringList{QStringLiteral("新密码不能与初始密码相同！")});
+        QCOMPARE(w.result(), 0);
+
+        const QString longPw = QStringLiteral("a-long-passphrase-0123456789-0123456789-0123456789-0123456789-xyz");
+        QCOMPARE(longPw.size(), 65);
+        newPw->setText(longPw);
+        confirm->setText(longPw);
+        QCOMPARE(newPw->text(), longPw.left(64));   // up to 64 characters
+        ok->click();
+        QCOMPARE(g_shown.last(), QStringLiteral("密码修改成功！"));
+        QCOMPARE(w.result(), int(QDialog::Accepted));
+        QVERIFY(LoginService::passwordAccepted(db, QStringLiteral("ADMIN"), longPw.left(64)));
+        QVERIFY(!LoginService::passwordAccepted(db, QStringLiteral("ADMIN"), Passwords::defaultPassword()));
+    }
+
+    // Closing the first login's window ends the program; setting a password
+    // lets the main window open.
+    void firstLoginWindowDecidesWhetherTheProgramGoesOn_data()
+    {
+        QTest::addColumn<bool>("setPassword");
+        QTest::newRow("closed") << false;
+        QTest::newRow("new password set") << true;
+    }
+    void firstLoginWindowDecidesWhetherTheProgramGoesOn()
+    {
+        QFETCH(bool, setPassword);
+        DM_data->UserId = QStringLiteral("ADMIN");
+        QTimer::singleShot(0, [setPassword] {
+            auto *dlg = qobject_cast<Tfrm_changepwd *>(QApplication::activeModalWidget());
+            QVERIFY(dlg);
+            if (!setPassword) {
+                dlg->close();
+                return;
+            }
+            dlg->findChild<QLineEdit *>(QStringLiteral("Edit3"))->setText(QStringLiteral("n3w-pass"));
+            dlg->findChild<QLineEdit *>(QStringLiteral("Edit4"))->setText(QStringLiteral("n3w-pass"));
+            dlg->findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
+        });
+        QCOMPARE(Shell::requireNewPassword(), setPassword);
+        QCOMPARE(LoginService::passwordAccepted(db, QStringLiteral("ADMIN"), QStringLiteral("n3w-pass")), setPassword);
+    }
+
+    void passwordsUpToSixtyFourCharacters()
+    {
+        TFrm_login login(db);
+        QCOMPARE(login.findChild<QLineEdit *>(QStringLiteral("pwd"))->maxLength(), 64);
+        DM_data->UserId = QStringLiteral("Z01");
+        Tfrm_changepwd change;
+        for (const char *name : {"Edit2", "Edit3", "Edit4"})
+            QCOMPARE(change.findChild<QLineEdit *>(QLatin1String(name))->maxLength(), 64);
+        QCOMPARE(change.findChild<QLineEdit *>(QStringLiteral("Edit1"))->maxLength(), 10);   // the operator's name
+
+        const QString pw64(64, QLatin1Char('p'));
+        QCOMPARE(LoginService::changePassword(db, QStringLiteral("Z01"), QStringLiteral("Z01"), QStringLiteral("pw1"),
+                                              pw64 + QLatin1Char('p'), pw64 + QLatin1Char('p')),
+                 QStringLiteral("新密码不能超过64个字符！"));
+        QCOMPARE(LoginService::changePassword(db, QStringLiteral("Z01"), QStringLiteral("Z01"), QStringLiteral("pw1"), pw64, pw64),
+                 QString());
+        LoginService::Attempt attempt(db);
+        QCOMPARE(attempt.login(QStringLiteral("Z01|张三"), pw64), Outcome::LoggedIn);
     }
 
     void systemRecord()
@@ -379,5 +607,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLogin)
+QTEST_MAIN(TestLogin)
 #include "tst_login.moc"

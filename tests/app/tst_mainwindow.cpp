@@ -25,6 +25,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
+#include <memory>
+#include <vector>
 
 // A list screen as the work area sees it: it asks to be closed.
 class FakeListScreen : public QWidget {
@@ -137,6 +139,27 @@ private slots:
         QTRY_VERIFY(!dlg.isVisible());
         QVERIFY(dlg.terminated());
         QCOMPARE(g_shown, QStringList{QStringLiteral("程序和数据库不匹配，请联系管理员更换程序！")});
+    }
+
+    // The shell's own windows take the colours of SYS.INI like every screen.
+    void shellWindowsTakeTheCommonLook()
+    {
+        login(db, QStringLiteral("ADMIN"), {});
+        DM_data->FormColor = QColor(0x12, 0x34, 0x56);
+        DM_data->FocusColor = QColor(0x65, 0x43, 0x21);
+        std::vector<std::unique_ptr<QWidget>> windows;
+        windows.emplace_back(new TFrm_login(db));
+        windows.emplace_back(new Tfrm_changepwd);
+        windows.emplace_back(new TFrmYijian);
+        windows.emplace_back(new TFrmTonggao);
+        windows.emplace_back(new TFrmAbout);
+        windows.emplace_back(new TFrmMain);
+        for (const auto &w : windows) {
+            const char *name = w->metaObject()->className();
+            QVERIFY2(w->property("vandrelForm").toBool(), name);
+            QVERIFY2(w->styleSheet().contains(QStringLiteral("#123456")), name);
+            QVERIFY2(w->styleSheet().contains(QStringLiteral("#654321")), name);
+        }
     }
 
     void administratorSeesAllMenus()

@@ -172,6 +172,37 @@ private slots:
         db.close();
     }
 
+    // The administrator's id in any letter case is refused before anything
+    // is saved, with the focus on the code.
+    void staffWindowRefusesTheAdministratorsCode_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<bool>("isOperator");
+        QTest::newRow("admin, operator") << "admin" << true;
+        QTest::newRow("Admin, operator") << "Admin" << true;
+        QTest::newRow(" admin , staff only") << " admin " << false;
+    }
+    void staffWindowRefusesTheAdministratorsCode()
+    {
+        QFETCH(QString, code);
+        QFETCH(bool, isOperator);
+        Database db = openShop();
+        MessageRecorder rec;
+        TFrmPensonInfo w(EditMode::New, 2, QString());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.C_code->setText(code);
+        w.C_name->setText(QStringLiteral("冒充"));
+        w.chkOperator->setChecked(isOperator);
+        QVERIFY(!w.saveRecord());
+        QCOMPARE(rec.texts(), QStringList{QStringLiteral("人员编号不能为“%1”：ADMIN是系统管理员专用的编号!").arg(code.trimmed())});
+        QCOMPARE(w.focusWidget(), static_cast<QWidget *>(w.C_code));
+        QCOMPARE(w.mode(), EditMode::New);
+        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM DepartPeson")), 0);
+        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM Z_sys_user")), 1);
+        db.close();
+    }
+
     void staffWindowWithoutEditRight()
     {
         Database db = openShop();

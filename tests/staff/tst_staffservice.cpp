@@ -350,8 +350,13 @@ private slots:
         QFETCH(bool, isOperator);
         QFETCH(QString, message);
         Database db = TestDb::fresh();
-        for (const QString &c : {QStringLiteral("A01"), QStringLiteral("B02"), QStringLiteral("admin")})
+        for (const QString &c : {QStringLiteral("A01"), QStringLiteral("B02")})
             save(db, person(c, QStringLiteral("名") + c, 1, true), Mode::New, {}, QStringLiteral("ADMIN"));
+        // A lower-case administrator from an older database.
+        addPerson(db, QStringLiteral("admin"), 1);
+        Sql::exec(db, QStringLiteral("UPDATE DepartPeson SET C_name = '名admin', FlagInt = 1 WHERE C_code = 'admin'"));
+        Sql::exec(db, QStringLiteral("INSERT INTO Z_sys_user (C_userid, C_username, pwd, C_deptid) VALUES ('admin', '名admin', ?, 1)"),
+                  {Passwords::hash(QStringLiteral("x"))});
         try {
             save(db, person(code, QStringLiteral("改"), 1, isOperator), Mode::Edit, editedCode, QStringLiteral("B02"));
             QFAIL("saved");
@@ -362,6 +367,64 @@ private slots:
             QCOMPARE(load(db, c)->C_name, QStringLiteral("名") + c);
             QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM Z_sys_user WHERE C_userid = ?"), {c}), 1);
         }
+        db.close();
+    }
+
+    // "ADMIN" in any letter case is the administrator: no new person or
+    // operator account may take it, and nothing of the save is written.
+    void administratorCodeIsRefused_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<bool>("isOperator");
+        QTest::newRow("admin, operator") << "admin" << true;
+        QTest::newRow("Admin, operator") << "Admin" << true;
+        QTest::newRow(" admin , operator") << " admin " << true;
+        QTest::newRow("ADMIN, operator") << "ADMIN" << true;
+        QTest::newRow("admin, staff only") << "admin" << false;
+        QTest::newRow("aDmIn, staff only") << "aDmIn" << false;
+    }
+    void administratorCodeIsRefused()
+    {
+        QFETCH(QString, code);
+        QFETCH(bool, isOperator);
+        Database db = TestDb::fresh();
+        const QString expected = QStringLiteral("人员编号不能为“%1”：ADMIN是系统管理员专用的编号!").arg(code.trimmed());
+        QCOMPARE(checkNewCode(code)->message, expected);
+        QCOMPARE(checkNewCode(code)->field, QStringLiteral("C_code"));
+        try {
+            save(db, person(code, QStringLiteral("冒充"), 1, isOperator, {1}), Mode::New, {}, QStringLiteral("ADMIN"));
+            QFAIL("saved");
+        } catch (const RuleError &e) {
+            QCOMPARE(e.message(), expected);
+        }
+        QVERIFY_THROWS_EXCEPTION(RuleError, createOperatorAccount(db, code, QStringLiteral("冒充")));
+        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM DepartPeson")), 0);
+        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM DataGuanxia")), 0);
+        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM Z_sys_user")), 1);   // the administrator only
+        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM Z_sys_user WHERE C_username = '系统管理员'")), 1);
+        QCOMPARE(db.transactionDepth(), 0);
+        db.close();
+    }
+
+    // An older database may hold a person "admin" without an account: the
+    // record may still be edited, but not be given an operator account.
+    void existingAdminPersonGetsNoAccount()
+    {
+        Database db = TestDb::fresh();
+        addPerson(db, QStringLiteral("admin"), 1);
+        save(db, person(QStringLiteral("admin"), QStringLiteral("改名"), 1, false), Mode::Edit, QStringLiteral("admin"),
+             QStringLiteral("ADMIN"));
+        QCOMPARE(load(db, QStringLiteral("admin"))->C_name, QStringLiteral("改名"));
+        QVERIFY_THROWS_EXCEPTION(RuleError, save(db, person(QStringLiteral("admin"), QStringLiteral("再改"), 1, true),
+                                                 Mode::Edit, QStringLiteral("admin"), QStringLiteral("ADMIN")));
+        QCOMPARE(load(db, QStringLiteral("admin"))->C_name, QStringLiteral("改名"));
+        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM Z_sys_user WHERE C_userid = 'admin'")), 0);
+        // Another code still gets its account through the same function.
+        createOperatorAccount(db, QStringLiteral(" B07 "), QStringLiteral(" 新人 "));
+        const auto acct = Sql::rows(db, QStringLiteral("SELECT C_username, pwd FROM Z_sys_user WHERE C_userid = 'B07'"));
+        QCOMPARE(acct.size(), 1);
+        QCOMPARE(acct.first().value(0).toString(), QStringLiteral("新人"));
+        QVERIFY(Passwords::verify(acct.first().value(1).toString(), Passwords::defaultPassword()));
         db.close();
     }
 

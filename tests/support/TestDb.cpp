@@ -86,6 +86,12 @@ bool TestDb::isPostgres()
 
 QString TestDb::homeDir() { return state().dir->path(); }
 
+QString TestDb::todaysErrorLog()
+{
+    QFile f(AppPaths::errorLogPath(QDate::currentDate()));
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
 Database TestDb::fresh()
 {
     State &s = state();

@@ -21,6 +21,8 @@ bool isPostgres();
 // Points SYS.INI and the error logs at a private temporary folder and
 // returns it.
 QString homeDir();
+// The text of today's error log (Error_<MMdd>.log in homeDir), empty when none.
+QString todaysErrorLog();
 // Installs DM_data on the given database with an administrator session.
 void installDataModule(const Database &db, const QString &userId = QStringLiteral("ADMIN"));
 

@@ -410,6 +410,33 @@ private slots:
         QCOMPARE(after->DepartID, branch);
     }
 
+    // The administrator's id in any letter case is reported by row and
+    // skipped; the other rows are imported.
+    void staffImportRefusesTheAdministratorsCode()
+    {
+        addDepartment(m_db, QStringLiteral("D01"), QStringLiteral("总店"));
+        const QString file = xlsx(QStringLiteral("admin.xlsx"), {
+            {s("admin"), s("冒充一"), s("总店")},
+            {s("Admin"), s("冒充二"), s("总店")},
+            {s(" admin "), s("冒充三"), s("总店")},
+            {s("S1"), s("张三"), s("总店")},
+        });
+        SpreadsheetReader reader;
+        QVERIFY(reader.open(file));
+        Options options;
+        options.userId = QStringLiteral("ADMIN");
+        const Result result = run(m_db, reader, 0, QStringLiteral("DepartPeson"), staffMapping(m_db), 1, 4, options);
+        QCOMPARE(result.imported, 1);
+        QCOMPARE(result.failed, 3);
+        QCOMPARE(result.errors.size(), 3);
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY2(result.errors.at(i).startsWith(QStringLiteral("第 %1 行：").arg(i + 1)), qPrintable(result.errors.at(i)));
+            QVERIFY2(result.errors.at(i).contains(QStringLiteral("ADMIN是系统管理员专用的编号")), qPrintable(result.errors.at(i)));
+        }
+        QCOMPARE(Sql::scalar(m_db, QStringLiteral("SELECT COUNT(*) FROM DepartPeson")).toInt(), 1);
+        QCOMPARE(Sql::scalar(m_db, QStringLiteral("SELECT COUNT(*) FROM Z_sys_user WHERE UPPER(C_userid) = 'ADMIN'")).toInt(), 1);
+    }
+
     void cancelKeepsWhatWasImported()
     {
         addDepartment(m_db, QStringLiteral("D01"), QStringLiteral("总店"));
