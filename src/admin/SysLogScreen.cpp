@@ -263,7 +263,8 @@ void Tfrm_syslog::btnClearClick()
 
 void Tfrm_syslog::btnExportClick()
 {
-    if (model()->rowCount() == 0) return;
+    // The button follows the right, but a shortcut or a stale state must not get past it.
+    if (!exportAllowed() || model()->rowCount() == 0) return;
     QString file = chooseExportFile(this);
     if (file.trimmed().isEmpty()) return;
     if (!file.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive)) file += QStringLiteral(".xlsx");

@@ -71,6 +71,11 @@ TFrmZhongduan::TFrmZhongduan(QWidget *parent) : QDialog(parent)
     lay->addWidget(m_status);
     connect(refreshBtn, &QPushButton::clicked, this, &TFrmZhongduan::refresh);
     connect(m_export, &QPushButton::clicked, this, &TFrmZhongduan::exportList);
+    chooseExportFile = [this](QWidget *parent) {
+        return QFileDialog::getSaveFileName(parent, windowTitle() + QStringLiteral("表"),
+                                            QDir(AppPaths::homeDir()).filePath(windowTitle() + QStringLiteral("表.xlsx")),
+                                            QStringLiteral("*.xlsx"));
+    };
     connect(del, &QPushButton::clicked, this, &TFrmZhongduan::disconnectSelected);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     InitFormStyle(this);
@@ -131,10 +136,9 @@ void TFrmZhongduan::disconnectSelected()
 
 void TFrmZhongduan::exportList()
 {
-    if (m_grid->rowCount() == 0) return;
-    const QString file = QFileDialog::getSaveFileName(this, windowTitle() + QStringLiteral("表"),
-                                                      QDir(AppPaths::homeDir()).filePath(windowTitle() + QStringLiteral("表.xlsx")),
-                                                      QStringLiteral("*.xlsx"));
+    // The button follows the right, but a stale state must not get past it.
+    if (!DM_data->CanExport || m_grid->rowCount() == 0) return;
+    const QString file = chooseExportFile(this);
     if (file.isEmpty()) return;
     ExportOptions options;
     options.fileName = file;

@@ -1,4 +1,5 @@
 #include "app/ShellDialogs.h"
+#include "ui/SaveFailed.h"
 #include "app/AppPaths.h"
 #include "app/CoreServices.h"
 #include "app/DataModule.h"
@@ -217,8 +218,10 @@ void TFrmYijian::btnOkClick()
     }
     try {
         ShellData::saveFeedback(DM_data->ADOConnection1, f, DM_data->UserId);
-    } catch (const DbError &) {
-        return;   // stays open with what was typed
+    } catch (const DbError &e) {
+        // Stays open with what was typed; the operator must know it was not sent.
+        ReportSaveFailed(e, QStringLiteral("UntYijian"), QStringLiteral("btnOkClick"), QStringLiteral("保存意见反馈"), this);
+        return;
     }
     ShowInfo(QStringLiteral("非常感谢您的意见，我们将尽快联系您.."), this);
     IniFile ini(AppPaths::iniPath());

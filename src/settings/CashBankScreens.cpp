@@ -80,7 +80,7 @@ void TFrmCanshuInitEdit::loadAccount(qint64 id)
     try {
         a = CashBank::load(db(), id);
     } catch (const DbError &e) {
-        ShowMessage(QStringLiteral("错误"), e.message(), QMessageBox::Critical, this);
+        loadFailed(e, QStringLiteral("UntCanshuInitEdit"), QStringLiteral("LoadAccount"), QStringLiteral("读取账户信息"));
         return;
     }
     if (!a) return;

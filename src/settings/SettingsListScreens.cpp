@@ -15,6 +15,7 @@
 #include <QCloseEvent>
 #include <limits>
 #include <QLabel>
+#include <QMenu>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -263,6 +264,19 @@ void TFrmCanshuInit::showCategory(qint64 typeId)
     m_typeId = typeId;
     openQuery(QStringLiteral("SELECT KemuID, KemuCode, KemuName, InitMoney, Notes FROM CanshuInit WHERE TypeID = ?"), {typeId},
               QStringLiteral("TreeView1Change"));
+}
+
+void TFrmCanshuInit::fillGridMenu(QMenu *menu)
+{
+    menu->addAction(QStringLiteral("新增"), this, &TFrmCanshuInit::addAccount);
+    menu->addAction(QStringLiteral("修改"), this, &TFrmCanshuInit::editAccount);
+    menu->addAction(QStringLiteral("删除"), this, &TFrmCanshuInit::deleteAccount);
+    menu->addAction(QStringLiteral("刷新"), this, [this] { showCategory(m_typeId); });
+    menu->addAction(QStringLiteral("导出"), this, &TFrmCanshuInit::exportGrid)->setEnabled(exportAllowed());
+    menu->addAction(QStringLiteral("搜索"), this, &TFrmCanshuInit::searchGrid);
+    menu->addAction(QStringLiteral("退出"), this, &TFrmCanshuInit::requestClose);
+    menu->addSeparator();
+    TListScreen::fillGridMenu(menu->addMenu(QStringLiteral("列设置")));
 }
 
 int TFrmCanshuInit::kindOfSelected() const { return CashBank::kindForCategory(m_tree->selectedCaption()); }
