@@ -1,4 +1,5 @@
 #include "app/ShellDialogs.h"
+#include "ui/Widgets.h"
 #include "ui/SaveFailed.h"
 #include "app/AppPaths.h"
 #include "app/CoreServices.h"
@@ -238,9 +239,9 @@ TFrmTonggao::TFrmTonggao(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("FrmTonggao"));
     setWindowTitle(QStringLiteral("通告设置"));
     auto *v = new QVBoxLayout(this);
-    v->addWidget(new QLabel(QStringLiteral("通告内容（显示在主界面状态栏）："), this));
     m_text = new QPlainTextEdit(this);
     m_text->setObjectName(QStringLiteral("Memo1"));
+    v->addWidget(inputLabel(QStringLiteral("通告内容（显示在主界面状态栏）："), m_text, this));
     v->addWidget(m_text, 1);
     auto *row = new QHBoxLayout;
     row->addStretch(1);

@@ -11,6 +11,7 @@
 #include "ui/AskText.h"
 #include "ui/DataGrid.h"
 #include "ui/PathTree.h"
+#include "ui/Widgets.h"
 
 #include <QCloseEvent>
 #include <limits>
@@ -175,9 +176,9 @@ TFrm_CONSet::TFrm_CONSet(QWidget *parent) : TListScreen(parent)
     addButton(QStringLiteral("btnRefresh"), QStringLiteral("刷新"), 0, [this] { runQuery(); });
     addButton(QStringLiteral("btnSave"), QStringLiteral("保存"), 0, [this] { save(); });
     addStandardButtons(ExportButton | CloseButton);
-    addToolbarWidget(new QLabel(QStringLiteral("  过滤："), this));
     m_filter = new QLineEdit(this);
     m_filter->setObjectName(QStringLiteral("EdtFilter"));
+    addToolbarWidget(inputLabel(QStringLiteral("  过滤："), m_filter, this));
     addToolbarWidget(m_filter);
     for (const char *word : {"租赁", "销售", "短信", "收付款", "客户", "工资", "提醒"}) {
         auto *l = new QLabel(QStringLiteral("<a href=\"#\">%1</a>").arg(QString::fromUtf8(word)), this);

@@ -416,6 +416,9 @@ TFrmPersonBatch::TFrmPersonBatch(QWidget *parent) : QDialog(parent)
     m_stack->addWidget(cbValue);
     m_stack->addWidget(edtValue);
     m_stack->addWidget(dtValue);
+    // The label names the stack; each page is the same input.
+    for (QWidget *w : {static_cast<QWidget *>(cbValue), static_cast<QWidget *>(edtValue), static_cast<QWidget *>(dtValue)})
+        w->setAccessibleName(QStringLiteral("修改为"));
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("修改项目"), cbField);
     form->addRow(QStringLiteral("修改为"), m_stack);
