@@ -95,6 +95,7 @@ Tfrm_changepwd::Tfrm_changepwd(QWidget *parent) : QDialog(parent)
     connect(button(this, QStringLiteral("关闭"), QStringLiteral("btnClose"), row), &QPushButton::clicked, this, &QDialog::reject);
     v->addLayout(row);
     resize(460, 420);
+    NameInputsFromLabels(this);
     FormCreate();
 }
 
@@ -194,6 +195,7 @@ TFrmYijian::TFrmYijian(QWidget *parent) : QDialog(parent)
     connect(button(this, QStringLiteral("关闭"), QStringLiteral("btnClose"), row), &QPushButton::clicked, this, &QDialog::reject);
     v->addLayout(row);
     resize(420, 360);
+    NameInputsFromLabels(this);
 }
 
 bool TFrmYijian::eventFilter(QObject *watched, QEvent *event)

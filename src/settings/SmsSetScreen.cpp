@@ -93,6 +93,8 @@ TFrmMsgSet::TFrmMsgSet(QWidget *parent) : TSettingsRecordForm(parent)
     for (const auto &p : pages) {
         auto *e = new QPlainTextEdit;
         e->setObjectName(QString::fromLatin1(p.name));
+        // The page's tab is its only label.
+        e->setAccessibleName(QString::fromUtf8(p.caption) + QStringLiteral("短信模版"));
         e->setContextMenuPolicy(Qt::CustomContextMenu);
         const SmsSettings::Template t = p.t;
         connect(e, &QWidget::customContextMenuRequested, this, [this, e, t](const QPoint &pos) {

@@ -17,6 +17,7 @@
 #include "staff/StaffService.h"
 
 #include <QElapsedTimer>
+#include <QSqlDriver>
 #include <QThread>
 #include <QtTest>
 #include <atomic>
