@@ -176,8 +176,10 @@ void TfrmOperPower::operatorChanged()
 {
     m_trees = OperatorTrees();
     const QString id = selectedUserId();
-    if (!id.isEmpty())
-        runDb(QStringLiteral("lstOperChange"), [&] { m_trees = OperPowerService::loadTrees(DM_data->ADOConnection1, id); });
+    // Saving trees that were never read would delete every right the
+    // operator holds: without them the screen does not save.
+    m_treesLoaded = !id.isEmpty()
+        && runDb(QStringLiteral("lstOperChange"), [&] { m_trees = OperPowerService::loadTrees(DM_data->ADOConnection1, id); });
     renderBoth();
 }
 
@@ -210,7 +212,7 @@ void TfrmOperPower::setButtons()
     btnRevokeAll->setEnabled(!m_trees.granted.isEmpty());
     btnGrant->setEnabled(!m_trees.forbidden.isEmpty());
     btnGrantAll->setEnabled(!m_trees.forbidden.isEmpty());
-    btnSave->setEnabled(!selectedUserId().isEmpty());
+    btnSave->setEnabled(m_treesLoaded && !selectedUserId().isEmpty());
 }
 
 void TfrmOperPower::moveNode(TPathTree *from, qint64 id)
@@ -261,7 +263,7 @@ void TfrmOperPower::searchTree(TPathTree *tree)
 void TfrmOperPower::btnSaveClick()
 {
     const QString id = selectedUserId();
-    if (id.isEmpty()) return;
+    if (id.isEmpty() || !m_treesLoaded) return;
     const QString entry = selectedEntry();
     if (!runDb(QStringLiteral("btnSaveClick"), [&] { OperPowerService::saveRights(DM_data->ADOConnection1, id, m_trees.granted); }))
         return;

@@ -59,5 +59,6 @@ private:
     bool runDb(const QString &handler, const std::function<void()> &work);
 
     OperatorTrees m_trees;
+    bool m_treesLoaded = false;   // the selected operator's rights were read
     QString m_copySource;
 };

@@ -1,4 +1,5 @@
 #include "admin/SysLogScreen.h"
+#include "ui/Widgets.h"
 #include "ui/FormStyle.h"
 #include "app/CoreServices.h"
 #include "app/DataModule.h"
@@ -70,13 +71,14 @@ TFrm_syslog_query::TFrm_syslog_query(QWidget *parent) : QDialog(parent)
     auto *opRow = new QHBoxLayout;
     opRow->addWidget(m_operator, 1);
     opRow->addWidget(pick);
-    form->addWidget(new QLabel(QStringLiteral("操作员"), this), 0, 0);
+    form->addWidget(inputLabel(QStringLiteral("操作员"), m_operator, this), 0, 0);
     form->addLayout(opRow, 0, 1, 1, 3);
-    form->addWidget(new QLabel(QStringLiteral("操作内容"), this), 1, 0);
+    form->addWidget(inputLabel(QStringLiteral("操作内容"), m_content, this), 1, 0);
     form->addWidget(m_content, 1, 1, 1, 3);
-    form->addWidget(new QLabel(QStringLiteral("操作日期"), this), 2, 0);
+    form->addWidget(inputLabel(QStringLiteral("操作日期"), m_from, this), 2, 0);
     form->addWidget(m_from, 2, 1);
-    form->addWidget(new QLabel(QStringLiteral("至"), this), 2, 2);
+    form->addWidget(inputLabel(QStringLiteral("至"), m_to, this), 2, 2);
+    m_to->setAccessibleName(QStringLiteral("操作日期至"));
     form->addWidget(m_to, 2, 3);
     layout->addLayout(form);
     auto *buttons = new QHBoxLayout;
@@ -263,7 +265,8 @@ void Tfrm_syslog::btnClearClick()
 
 void Tfrm_syslog::btnExportClick()
 {
-    if (model()->rowCount() == 0) return;
+    // The button follows the right, but a shortcut or a stale state must not get past it.
+    if (!exportAllowed() || model()->rowCount() == 0) return;
     QString file = chooseExportFile(this);
     if (file.trimmed().isEmpty()) return;
     if (!file.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive)) file += QStringLiteral(".xlsx");

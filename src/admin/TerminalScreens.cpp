@@ -1,4 +1,5 @@
 #include "admin/TerminalScreens.h"
+#include "ui/Widgets.h"
 #include "ui/BaseRights.h"
 #include "admin/Backup.h"
 #include "app/AppPaths.h"
@@ -71,6 +72,11 @@ TFrmZhongduan::TFrmZhongduan(QWidget *parent) : QDialog(parent)
     lay->addWidget(m_status);
     connect(refreshBtn, &QPushButton::clicked, this, &TFrmZhongduan::refresh);
     connect(m_export, &QPushButton::clicked, this, &TFrmZhongduan::exportList);
+    chooseExportFile = [this](QWidget *parent) {
+        return QFileDialog::getSaveFileName(parent, windowTitle() + QStringLiteral("表"),
+                                            QDir(AppPaths::homeDir()).filePath(windowTitle() + QStringLiteral("表.xlsx")),
+                                            QStringLiteral("*.xlsx"));
+    };
     connect(del, &QPushButton::clicked, this, &TFrmZhongduan::disconnectSelected);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     InitFormStyle(this);
@@ -131,10 +137,9 @@ void TFrmZhongduan::disconnectSelected()
 
 void TFrmZhongduan::exportList()
 {
-    if (m_grid->rowCount() == 0) return;
-    const QString file = QFileDialog::getSaveFileName(this, windowTitle() + QStringLiteral("表"),
-                                                      QDir(AppPaths::homeDir()).filePath(windowTitle() + QStringLiteral("表.xlsx")),
-                                                      QStringLiteral("*.xlsx"));
+    // The button follows the right, but a stale state must not get past it.
+    if (!DM_data->CanExport || m_grid->rowCount() == 0) return;
+    const QString file = chooseExportFile(this);
     if (file.isEmpty()) return;
     ExportOptions options;
     options.fileName = file;
@@ -176,13 +181,13 @@ TFrmZhongduanQx::TFrmZhongduanQx(QWidget *parent) : QDialog(parent)
     m_ip->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), m_ip));
     m_user = box(QStringLiteral("UserList"));
     m_notes = box(QStringLiteral("Notes"));
-    boxes->addWidget(new QLabel(QStringLiteral("终端名称"), this), 0, 0);
+    boxes->addWidget(inputLabel(QStringLiteral("终端名称"), m_name, this), 0, 0);
     boxes->addWidget(m_name, 0, 1);
-    boxes->addWidget(new QLabel(QStringLiteral("IP"), this), 0, 2);
+    boxes->addWidget(inputLabel(QStringLiteral("IP"), m_ip, this), 0, 2);
     boxes->addWidget(m_ip, 0, 3);
-    boxes->addWidget(new QLabel(QStringLiteral("指定操作员号"), this), 1, 0);
+    boxes->addWidget(inputLabel(QStringLiteral("指定操作员号"), m_user, this), 1, 0);
     boxes->addWidget(m_user, 1, 1);
-    boxes->addWidget(new QLabel(QStringLiteral("说明"), this), 1, 2);
+    boxes->addWidget(inputLabel(QStringLiteral("说明"), m_notes, this), 1, 2);
     boxes->addWidget(m_notes, 1, 3);
     lay->addLayout(boxes);
     m_grid = new TSimpleGrid(this);

@@ -3,6 +3,7 @@
 #include "ui/ScreenLog.h"
 
 #include <QDialog>
+#include <functional>
 
 class QLabel;
 class QLineEdit;
@@ -19,6 +20,8 @@ public:
     void exportList();
     TSimpleGrid *grid() const { return m_grid; }
     QLabel *status() const { return m_status; }
+    // Asks for the export file; replaced by tests.
+    std::function<QString(QWidget *)> chooseExportFile;
 
 protected:
     void showEvent(QShowEvent *e) override;

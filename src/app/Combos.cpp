@@ -1,6 +1,7 @@
 #include "app/Combos.h"
 #include "app/Messages.h"
 #include "app/Session.h"
+#include "db/DbError.h"
 #include "db/Sql.h"
 
 #include <QComboBox>
@@ -63,8 +64,14 @@ QVector<Entry> plainTexts(const QVector<QSqlRecord> &rows)
 
 void LoadDictionaryCombo(QComboBox *combo, int itemId, const QString &firstEntry, bool plainList, const Database &db)
 {
-    const auto rows = rowsQuiet(db, QStringLiteral("SELECT SBValues, ValueOrder FROM SBItemValue WHERE ItemID = ? ORDER BY ValueOrder"),
-                                {itemId});
+    QVector<QSqlRecord> rows;
+    try {
+        rows = Sql::rows(db, QStringLiteral("SELECT SBValues, ValueOrder FROM SBItemValue WHERE ItemID = ? ORDER BY ValueOrder"),
+                         {itemId});
+    } catch (const DbError &) {
+        fill(combo, {});
+        throw;
+    }
     QVector<Entry> entries;
     if (plainList) {
         entries.append({firstEntry, {}, {}});

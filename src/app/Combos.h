@@ -32,7 +32,8 @@ struct LookupFilter {
 // Values of data dictionary item itemId in value order. Plain list: always a
 // first entry (firstEntry, or an empty one), then the texts without ids.
 // Otherwise, when there are values: firstEntry when given, then each text
-// with its ValueOrder as id. A database error gives an empty list.
+// with its ValueOrder as id. A database error empties the drop-down and is
+// thrown (DbError): a window must not save a choice it could not offer.
 void LoadDictionaryCombo(QComboBox *combo, int itemId, const QString &firstEntry = {}, bool plainList = false,
                          const Database &db = appDatabase());
 

@@ -1,4 +1,6 @@
 #include "app/ShellDialogs.h"
+#include "ui/Widgets.h"
+#include "ui/SaveFailed.h"
 #include "app/AppPaths.h"
 #include "app/CoreServices.h"
 #include "app/DataModule.h"
@@ -101,6 +103,7 @@ Tfrm_changepwd::Tfrm_changepwd(QWidget *parent, bool firstLogin) : QDialog(paren
     connect(button(this, QStringLiteral("关闭"), QStringLiteral("btnClose"), row), &QPushButton::clicked, this, &QDialog::reject);
     v->addLayout(row);
     resize(460, 420);
+    NameInputsFromLabels(this);
     FormCreate();
     InitFormStyle(this);
 }
@@ -205,6 +208,7 @@ TFrmYijian::TFrmYijian(QWidget *parent) : QDialog(parent)
     connect(button(this, QStringLiteral("关闭"), QStringLiteral("btnClose"), row), &QPushButton::clicked, this, &QDialog::reject);
     v->addLayout(row);
     resize(420, 360);
+    NameInputsFromLabels(this);
     InitFormStyle(this);
 }
 
@@ -231,8 +235,10 @@ void TFrmYijian::btnOkClick()
     }
     try {
         ShellData::saveFeedback(DM_data->ADOConnection1, f, DM_data->UserId);
-    } catch (const DbError &) {
-        return;   // stays open with what was typed
+    } catch (const DbError &e) {
+        // Stays open with what was typed; the operator must know it was not sent.
+        ReportSaveFailed(e, QStringLiteral("UntYijian"), QStringLiteral("btnOkClick"), QStringLiteral("保存意见反馈"), this);
+        return;
     }
     ShowInfo(QStringLiteral("非常感谢您的意见，我们将尽快联系您.."), this);
     IniFile ini(AppPaths::iniPath());
@@ -249,9 +255,9 @@ TFrmTonggao::TFrmTonggao(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("FrmTonggao"));
     setWindowTitle(QStringLiteral("通告设置"));
     auto *v = new QVBoxLayout(this);
-    v->addWidget(new QLabel(QStringLiteral("通告内容（显示在主界面状态栏）："), this));
     m_text = new QPlainTextEdit(this);
     m_text->setObjectName(QStringLiteral("Memo1"));
+    v->addWidget(inputLabel(QStringLiteral("通告内容（显示在主界面状态栏）："), m_text, this));
     v->addWidget(m_text, 1);
     auto *row = new QHBoxLayout;
     row->addStretch(1);

@@ -23,6 +23,8 @@ public:
                             QStringLiteral("(datetime('now','localtime'))"));
     }
     QString beginSql() const override { return QStringLiteral("BEGIN IMMEDIATE"); }
+    QString lockForDeleteSql() const override { return {}; }
+    QString lockForUseSql() const override { return {}; }
     QString likeOp() const override { return QStringLiteral("LIKE"); }
     QString monthDay(const QString &e) const override { return QStringLiteral("strftime('%m-%d', ") + e + QLatin1Char(')'); }
     QString dateText(const QString &e) const override { return QStringLiteral("substr(") + e + QStringLiteral(", 1, 10)"); }
@@ -53,6 +55,10 @@ public:
                             QStringLiteral("BYTEA"), QStringLiteral("LOCALTIMESTAMP(0)"));
     }
     QString beginSql() const override { return QStringLiteral("BEGIN"); }
+    QString lockForDeleteSql() const override { return QStringLiteral(" FOR UPDATE"); }
+    // The lock a foreign key check takes: it keeps the row from being
+    // deleted, not from being changed.
+    QString lockForUseSql() const override { return QStringLiteral(" FOR KEY SHARE"); }
     QString likeOp() const override { return QStringLiteral("ILIKE"); }
     QString monthDay(const QString &e) const override { return QStringLiteral("to_char(") + e + QStringLiteral(", 'MM-DD')"); }
     QString dateText(const QString &e) const override { return QStringLiteral("to_char(") + e + QStringLiteral(", 'YYYY-MM-DD')"); }

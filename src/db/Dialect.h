@@ -19,6 +19,11 @@ public:
     virtual QString expandMacros(const QString &ddl) const;
 
     virtual QString beginSql() const = 0;
+    // Row-lock clauses ending a SELECT inside a transaction (see RowLock.h):
+    // the row a delete is about to remove, a row about to gain a dependant.
+    // Empty on SQLite, where write transactions run one at a time.
+    virtual QString lockForDeleteSql() const = 0;
+    virtual QString lockForUseSql() const = 0;
     // Case-insensitive LIKE operator.
     virtual QString likeOp() const = 0;
     // "MM-dd" text of a date or timestamp expression.

@@ -1,4 +1,5 @@
 #include "settings/CashBank.h"
+#include "db/RowLock.h"
 #include "db/Sql.h"
 #include "db/TransactionGuard.h"
 #include "settings/InputError.h"
@@ -106,6 +107,9 @@ int journalUses(const Database &db, qint64 id)
 void remove(const Database &db, qint64 id)
 {
     TransactionGuard tx(db);
+    // Locked first: a journal row naming the account (its writer locks the
+    // account with RowLock::forUse) waits, or makes this refuse.
+    if (!RowLock::forDelete(db, QStringLiteral("CanshuInit"), QStringLiteral("KemuID = ?"), {id})) return;
     const int n = journalUses(db, id);
     if (n > 0) throw RuleError(QStringLiteral("该账户已有 %1 条收付款记录，不能删除!").arg(n));
     Sql::exec(db, QStringLiteral("DELETE FROM CanshuInit WHERE KemuID = ?"), {id});

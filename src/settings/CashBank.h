@@ -43,7 +43,8 @@ qint64 save(const Database &db, const Account &account);
 std::optional<Money> initMoneyFromText(const QString &text);
 // Journal rows that name the account.
 int journalUses(const Database &db, qint64 id);
-// Removes an account no journal row names; refuses otherwise.
+// Removes an account no journal row names; refuses otherwise. Whatever
+// writes a journal row locks its accounts with RowLock::forUse first.
 void remove(const Database &db, qint64 id);
 // The chooser's list: kind 2, 3 or 23; for 23 filterIndex 1 keeps cash,
 // 2 banks; search matches code, name or notes.

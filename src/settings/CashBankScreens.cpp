@@ -80,7 +80,7 @@ void TFrmCanshuInitEdit::loadAccount(qint64 id)
     try {
         a = CashBank::load(db(), id);
     } catch (const DbError &e) {
-        ShowMessage(QStringLiteral("错误"), e.message(), QMessageBox::Critical, this);
+        loadFailed(e, QStringLiteral("UntCanshuInitEdit"), QStringLiteral("LoadAccount"), QStringLiteral("读取账户信息"));
         return;
     }
     if (!a) return;
@@ -153,16 +153,16 @@ TFrmCashBankXuan::TFrmCashBankXuan(int kind, QWidget *parent) : QDialog(parent),
     auto *lay = new QVBoxLayout(this);
     auto *top = new QHBoxLayout;
     if (kind == CashBank::CashOrBank) {
-        top->addWidget(new QLabel(QStringLiteral("类别过滤"), this));
         m_filter = new QComboBox(this);
         m_filter->setObjectName(QStringLiteral("CMBType"));
+        top->addWidget(inputLabel(QStringLiteral("类别过滤"), m_filter, this));
         m_filter->addItems({QStringLiteral("全部"), QStringLiteral("现金"), QStringLiteral("银行")});
         top->addWidget(m_filter);
         connect(m_filter, &QComboBox::currentIndexChanged, this, &TFrmCashBankXuan::refresh);
     }
-    top->addWidget(new QLabel(QStringLiteral("搜索条件"), this));
     m_search = new QLineEdit(this);
     m_search->setObjectName(QStringLiteral("EdtSearch"));
+    top->addWidget(inputLabel(QStringLiteral("搜索条件"), m_search, this));
     top->addWidget(m_search, 1);
     lay->addLayout(top);
     m_grid = new TSimpleGrid(this);

@@ -1,5 +1,6 @@
 #include "settings/Dictionary.h"
 #include "db/DbError.h"
+#include "db/RowLock.h"
 #include "db/Sql.h"
 #include "db/TransactionGuard.h"
 
@@ -34,6 +35,7 @@ const UseColumn kUseColumns[] = {
     {10, "qtsk", "Danjutype", false, nullptr, "收支单据"},
     {11, "qtsk", "SKtype", false, nullptr, "收支单据"},
     {12, "YansecimaKf", "Zuflag", false, nullptr, "库房"},
+    {13, "YansecimaKf", "Zuflag", false, nullptr, "库房"},
     {13, "CarRepInfo", "InfoCome", true, nullptr, "租赁单"},
     {14, "CarFuzhuInfo", "RanyouType", false, nullptr, "维修保养"},
     {19, "CarListInfo", "ChuliFlag", false, nullptr, "车辆清理"},
@@ -144,6 +146,10 @@ QString describeUses(const QVector<Use> &list)
 void deleteValue(const Database &db, int itemId, int valueOrder)
 {
     TransactionGuard tx(db);
+    // Locked first: a record taking the value meanwhile (it locks the value
+    // with RowLock::forUse) waits, or makes this refuse.
+    if (!RowLock::forDelete(db, QStringLiteral("SBItemValue"), QStringLiteral("ItemID = ? AND ValueOrder = ?"), {itemId, valueOrder}))
+        return;
     const QVector<Use> list = uses(db, itemId, valueOrder);
     if (!list.isEmpty())
         throw RuleError(QStringLiteral("该数据已被使用（") + describeUses(list) + QStringLiteral("），不能删除!"));

@@ -40,7 +40,8 @@ QVector<Use> uses(const Database &db, int itemId, int valueOrder);
 // "车辆档案 2 条、租赁单 1 条"
 QString describeUses(const QVector<Use> &uses);
 // Removes a value no document uses; otherwise refuses and says which
-// documents use it.
+// documents use it. Whatever stores a value's number locks the value with
+// RowLock::forUse first.
 void deleteValue(const Database &db, int itemId, int valueOrder);
 
 } // namespace Dictionary

@@ -162,8 +162,9 @@ TFrmDiquSX::TFrmDiquSX(EditMode mode, qint64 id, QWidget *parent) : TRecordEdito
                 m_code->setText(r->code);
                 m_name->setText(r->name);
             }
-        } catch (const DbError &) {
-            // the window opens empty; saving reports the failure
+        } catch (const DbError &e) {
+            // Empty boxes must never be saved over the region.
+            loadFailed(e, QStringLiteral("UntDiquSX"), QStringLiteral("FormShow"), QStringLiteral("读取地址信息"));
         }
     }
     resize(320, 130);
@@ -171,7 +172,7 @@ TFrmDiquSX::TFrmDiquSX(EditMode mode, qint64 id, QWidget *parent) : TRecordEdito
 
 bool TFrmDiquSX::save()
 {
-    if (mode() == EditMode::View) return false;
+    if (mode() == EditMode::View || hasLoadFailed()) return false;
     try {
         if (mode() == EditMode::New) m_savedId = Regions::add(DM_data->ADOConnection1, m_id, m_code->text(), m_name->text());
         else {

@@ -1,4 +1,5 @@
 #include "settings/Regions.h"
+#include "db/RowLock.h"
 #include "db/Sql.h"
 #include "db/TransactionGuard.h"
 #include "settings/InputError.h"
@@ -46,6 +47,9 @@ QString deleteRefusal(const Database &db, qint64 id)
 void remove(const Database &db, qint64 id)
 {
     TransactionGuard tx(db);
+    // Locked first: a sub-region added meanwhile (TreePaths::insertNode locks
+    // its parent) waits, or makes this refuse.
+    if (!RowLock::forDelete(db, QStringLiteral("Diqu"), QStringLiteral("AddID = ?"), {id})) return;
     if (const QString refusal = deleteRefusal(db, id); !refusal.isEmpty()) throw RuleError(refusal);
     Sql::exec(db, QStringLiteral("DELETE FROM Diqu WHERE AddID = ?"), {id});
     tx.commit();

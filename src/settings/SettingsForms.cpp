@@ -55,9 +55,9 @@ TFrmSysInfoSet::TFrmSysInfoSet(QWidget *parent) : TSettingsRecordForm(parent)
     for (QLineEdit *e : {day1, day2}) e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,2}")), e));
     pl->addWidget(m_month, 0, 0, 1, 6);
     pl->addWidget(m_cross, 1, 0);
-    pl->addWidget(new QLabel(QStringLiteral("从上月"), period), 1, 1);
+    pl->addWidget(inputLabel(QStringLiteral("从上月"), day1, period), 1, 1);
     pl->addWidget(day1, 1, 2);
-    pl->addWidget(new QLabel(QStringLiteral("到本月"), period), 1, 3);
+    pl->addWidget(inputLabel(QStringLiteral("到本月"), day2, period), 1, 3);
     pl->addWidget(day2, 1, 4);
     pl->addWidget(new QLabel(QStringLiteral("日"), period), 1, 5);
     payLay->addWidget(period);
@@ -272,7 +272,7 @@ TfrmXuhaoNo::TfrmXuhaoNo(QWidget *parent) : TSettingsRecordForm(parent)
     for (int i = 0; i < labels.size(); ++i) {
         auto *e = namedLineEdit(box, names.at(i));
         e->setReadOnly(true);
-        g->addWidget(new QLabel(labels.at(i), box), i / 3, (i % 3) * 2);
+        g->addWidget(inputLabel(labels.at(i), e, box), i / 3, (i % 3) * 2);
         g->addWidget(e, i / 3, (i % 3) * 2 + 1);
         m_fields << e;
     }

@@ -11,10 +11,12 @@
 #include "ui/AskText.h"
 #include "ui/DataGrid.h"
 #include "ui/PathTree.h"
+#include "ui/Widgets.h"
 
 #include <QCloseEvent>
 #include <limits>
 #include <QLabel>
+#include <QMenu>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -174,9 +176,9 @@ TFrm_CONSet::TFrm_CONSet(QWidget *parent) : TListScreen(parent)
     addButton(QStringLiteral("btnRefresh"), QStringLiteral("刷新"), 0, [this] { runQuery(); });
     addButton(QStringLiteral("btnSave"), QStringLiteral("保存"), 0, [this] { save(); });
     addStandardButtons(ExportButton | CloseButton);
-    addToolbarWidget(new QLabel(QStringLiteral("  过滤："), this));
     m_filter = new QLineEdit(this);
     m_filter->setObjectName(QStringLiteral("EdtFilter"));
+    addToolbarWidget(inputLabel(QStringLiteral("  过滤："), m_filter, this));
     addToolbarWidget(m_filter);
     for (const char *word : {"租赁", "销售", "短信", "收付款", "客户", "工资", "提醒"}) {
         auto *l = new QLabel(QStringLiteral("<a href=\"#\">%1</a>").arg(QString::fromUtf8(word)), this);
@@ -263,6 +265,19 @@ void TFrmCanshuInit::showCategory(qint64 typeId)
     m_typeId = typeId;
     openQuery(QStringLiteral("SELECT KemuID, KemuCode, KemuName, InitMoney, Notes FROM CanshuInit WHERE TypeID = ?"), {typeId},
               QStringLiteral("TreeView1Change"));
+}
+
+void TFrmCanshuInit::fillGridMenu(QMenu *menu)
+{
+    menu->addAction(QStringLiteral("新增"), this, &TFrmCanshuInit::addAccount);
+    menu->addAction(QStringLiteral("修改"), this, &TFrmCanshuInit::editAccount);
+    menu->addAction(QStringLiteral("删除"), this, &TFrmCanshuInit::deleteAccount);
+    menu->addAction(QStringLiteral("刷新"), this, [this] { showCategory(m_typeId); });
+    menu->addAction(QStringLiteral("导出"), this, &TFrmCanshuInit::exportGrid)->setEnabled(exportAllowed());
+    menu->addAction(QStringLiteral("搜索"), this, &TFrmCanshuInit::searchGrid);
+    menu->addAction(QStringLiteral("退出"), this, &TFrmCanshuInit::requestClose);
+    menu->addSeparator();
+    TListScreen::fillGridMenu(menu->addMenu(QStringLiteral("列设置")));
 }
 
 int TFrmCanshuInit::kindOfSelected() const { return CashBank::kindForCategory(m_tree->selectedCaption()); }

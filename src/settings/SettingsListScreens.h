@@ -56,6 +56,8 @@ public:
     void addAccount();
     void editAccount();
     void deleteAccount();
+    // The grid's menu: 新增, 修改, 删除, 刷新, 导出, 搜索, 退出 and the column settings.
+    void fillGridMenu(QMenu *menu) override;
 
 protected:
     void rowActivated(int row) override;

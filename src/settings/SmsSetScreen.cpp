@@ -41,18 +41,18 @@ TFrmMsgSet::TFrmMsgSet(QWidget *parent) : TSettingsRecordForm(parent)
     m_balance = new QLabel(acc);
     m_balance->setObjectName(QStringLiteral("lblBalance"));
     auto *btnBalance = namedButton(acc, QStringLiteral("btnBalance"), QStringLiteral("查询余额"));
-    g->addWidget(new QLabel(QStringLiteral("短信帐号"), acc), 0, 0);
+    g->addWidget(inputLabel(QStringLiteral("短信帐号"), m_account, acc), 0, 0);
     g->addWidget(m_account, 0, 1);
-    g->addWidget(new QLabel(QStringLiteral("帐号密码"), acc), 0, 2);
+    g->addWidget(inputLabel(QStringLiteral("帐号密码"), m_password, acc), 0, 2);
     g->addWidget(m_password, 0, 3);
-    g->addWidget(new QLabel(QStringLiteral("签名前缀"), acc), 1, 0);
+    g->addWidget(inputLabel(QStringLiteral("签名前缀"), m_prefix, acc), 1, 0);
     g->addWidget(m_prefix, 1, 1);
-    g->addWidget(new QLabel(QStringLiteral("签名后缀"), acc), 1, 2);
+    g->addWidget(inputLabel(QStringLiteral("签名后缀"), m_suffix, acc), 1, 2);
     g->addWidget(m_suffix, 1, 3);
     g->addWidget(new QLabel(QStringLiteral("签名加在短信内容的前面或后面，例如：【车行名称】"), acc), 2, 0, 1, 4);
     g->addWidget(m_enabled, 3, 0, 1, 4);
     auto *remind = new QHBoxLayout;
-    remind->addWidget(new QLabel(QStringLiteral("短信剩余"), acc));
+    remind->addWidget(inputLabel(QStringLiteral("短信剩余"), m_threshold, acc));
     remind->addWidget(m_threshold);
     remind->addWidget(new QLabel(QStringLiteral("条时提醒我充值"), acc));
     remind->addStretch();
@@ -69,9 +69,9 @@ TFrmMsgSet::TFrmMsgSet(QWidget *parent) : TSettingsRecordForm(parent)
     m_oldPwd->setEchoMode(QLineEdit::Password);
     m_newPwd->setEchoMode(QLineEdit::Password);
     auto *btnPwd = namedButton(pwd, QStringLiteral("btnChangePwd"), QStringLiteral("密码修改"));
-    pl->addWidget(new QLabel(QStringLiteral("原密码"), pwd));
+    pl->addWidget(inputLabel(QStringLiteral("原密码"), m_oldPwd, pwd));
     pl->addWidget(m_oldPwd);
-    pl->addWidget(new QLabel(QStringLiteral("新密码"), pwd));
+    pl->addWidget(inputLabel(QStringLiteral("新密码"), m_newPwd, pwd));
     pl->addWidget(m_newPwd);
     pl->addWidget(btnPwd);
     lay->addWidget(pwd);
@@ -93,6 +93,8 @@ TFrmMsgSet::TFrmMsgSet(QWidget *parent) : TSettingsRecordForm(parent)
     for (const auto &p : pages) {
         auto *e = new QPlainTextEdit;
         e->setObjectName(QString::fromLatin1(p.name));
+        // The page's tab is its only label.
+        e->setAccessibleName(QString::fromUtf8(p.caption) + QStringLiteral("短信模版"));
         e->setContextMenuPolicy(Qt::CustomContextMenu);
         const SmsSettings::Template t = p.t;
         connect(e, &QWidget::customContextMenuRequested, this, [this, e, t](const QPoint &pos) {

@@ -74,10 +74,10 @@ TFrmDepartmentSX::TFrmDepartmentSX(EditMode mode, int id, QWidget *parent) : TRe
     setBaseCaption(QStringLiteral("部门信息"));
     setMode(mode);
 
-    LoadDictionaryCombo(DepartFlag, 0);
-    if (DepartFlag->count() > 0) DepartFlag->setCurrentIndex(0);
-    if (mode != EditMode::New) {
-        try {
+    try {
+        LoadDictionaryCombo(DepartFlag, 0);
+        if (DepartFlag->count() > 0) DepartFlag->setCurrentIndex(0);
+        if (mode != EditMode::New) {
             if (const auto d = DepartmentService::load(appDatabase(), id)) {
                 DepartCode->setText(d->DepartCode);
                 DepartName->setText(d->DepartName);
@@ -85,9 +85,10 @@ TFrmDepartmentSX::TFrmDepartmentSX(EditMode mode, int id, QWidget *parent) : TRe
                 Telephone->setText(d->Telephone);
                 DepartFlag->setCurrentIndex(ComboIndexOfId(DepartFlag, d->DepartFlag));
             }
-        } catch (const DbError &) {
-            // The window opens empty; saving then reports the problem.
         }
+    } catch (const DbError &e) {
+        // Empty boxes must never be saved over the department.
+        loadFailed(e, QStringLiteral("UntDepartmentSX"), QStringLiteral("FormShow"), QStringLiteral("读取部门信息"));
     }
 }
 

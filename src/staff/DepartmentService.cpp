@@ -1,5 +1,6 @@
 #include "staff/DepartmentService.h"
 #include "db/DbError.h"
+#include "db/RowLock.h"
 #include "db/Sql.h"
 #include "db/TransactionGuard.h"
 #include "ui/TreePaths.h"
@@ -42,6 +43,9 @@ void checkOrThrow(const Database &db, const Department &d, int ownId)
     const QVariant other = Sql::scalar(db,
         QStringLiteral("SELECT DepartID FROM Department WHERE DepartCode = ? AND DepartID <> ?"), {d.DepartCode, ownId});
     if (!other.isNull()) throw RuleError(QStringLiteral("部门编码不能相同!"));
+    // The attribute must not be deleted from the dictionary meanwhile.
+    if (!RowLock::forUse(db, QStringLiteral("SBItemValue"), QStringLiteral("ItemID = 0 AND ValueOrder = ?"), {d.DepartFlag}))
+        throw RuleError(QStringLiteral("该部门属性已被删除，请重新选择!"));
 }
 
 // Tables whose rows belong to a department. A department with such rows
@@ -126,6 +130,9 @@ QString deleteRefusal(const Database &db, int departId)
 void remove(const Database &db, int departId)
 {
     TransactionGuard tx(db);
+    // Locked first: no child department, person or data-scope row can be
+    // added while the checks run (RowLock.h).
+    if (!RowLock::forDelete(db, QStringLiteral("Department"), QStringLiteral("DepartID = ?"), {departId})) return;
     const QString refusal = deleteRefusal(db, departId);
     if (!refusal.isEmpty()) throw RuleError(refusal);
     Sql::exec(db, QStringLiteral("DELETE FROM Department WHERE DepartID = ?"), {departId});

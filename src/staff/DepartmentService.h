@@ -44,6 +44,8 @@ void update(const Database &db, int departId, const Department &input);
 // Why a department may not be deleted, or empty when it may.
 QString deleteRefusal(const Database &db, int departId);
 // Deletes a department that nothing refers to; throws RuleError otherwise.
+// The row is locked before the checks: whatever adds a row that refers to a
+// department locks it with RowLock::forUse in its own transaction.
 void remove(const Database &db, int departId);
 
 } // namespace DepartmentService

@@ -119,9 +119,6 @@ TFrmperson::TFrmperson(QWidget *parent) : TListScreen(parent)
     });
     setSidePanel(tvDepart);
 
-    // The grid's own menu: new, change, move, and the column settings.
-    disconnect(grid(), &QWidget::customContextMenuRequested, this, nullptr);
-    connect(grid(), &QWidget::customContextMenuRequested, this, &TFrmperson::showMenu);
     connect(chkStopped, &QCheckBox::toggled, this, [this] { reload(); });
     connect(grid()->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { updateButtons(); });
 
@@ -251,18 +248,15 @@ QStringList TFrmperson::selectedCodes(QStringList *names) const
     return codes;
 }
 
-void TFrmperson::showMenu(const QPoint &pos)
+void TFrmperson::fillGridMenu(QMenu *menu)
 {
-    QMenu menu(this);
-    menu.addAction(QStringLiteral("新增"), this, &TFrmperson::btnAddClick);
-    menu.addAction(QStringLiteral("修改"), this, &TFrmperson::btnEditClick);
-    menu.addAction(QStringLiteral("更换部门"), this, &TFrmperson::rememberForMove);
-    menu.addAction(QStringLiteral("导入人员"), this, &TFrmperson::btnImportClick);
-    menu.addSeparator();
-    QMenu *cols = menu.addMenu(QStringLiteral("列设置"));
-    cols->addAction(QStringLiteral("设置显示列"), this, [this] { ShowGridColumnDialog(grid(), gridSection(), this); });
-    cols->addAction(QStringLiteral("恢复默认列"), this, [this] { ResetGridColumns(gridSection()); });
-    menu.exec(grid()->viewport()->mapToGlobal(pos));
+    menu->addAction(QStringLiteral("新增"), this, &TFrmperson::btnAddClick);
+    menu->addAction(QStringLiteral("修改"), this, &TFrmperson::btnEditClick);
+    menu->addAction(QStringLiteral("更换部门"), this, &TFrmperson::rememberForMove);
+    menu->addAction(QStringLiteral("导入人员"), this, &TFrmperson::btnImportClick);
+    menu->addAction(QStringLiteral("导出数据"), this, &TFrmperson::exportGrid)->setEnabled(exportAllowed());
+    menu->addSeparator();
+    TListScreen::fillGridMenu(menu->addMenu(QStringLiteral("列设置")));
 }
 
 void TFrmperson::btnAddClick()
@@ -422,6 +416,9 @@ TFrmPersonBatch::TFrmPersonBatch(QWidget *parent) : QDialog(parent)
     m_stack->addWidget(cbValue);
     m_stack->addWidget(edtValue);
     m_stack->addWidget(dtValue);
+    // The label names the stack; each page is the same input.
+    for (QWidget *w : {static_cast<QWidget *>(cbValue), static_cast<QWidget *>(edtValue), static_cast<QWidget *>(dtValue)})
+        w->setAccessibleName(QStringLiteral("修改为"));
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("修改项目"), cbField);
     form->addRow(QStringLiteral("修改为"), m_stack);
@@ -451,11 +448,14 @@ void TFrmPersonBatch::fieldChanged()
     cbValue->clear();
     edtValue->clear();
     dtValue->clear();
-    if (c == QLatin1String("DepartID")) {
-        LoadLookupCombo(cbValue, 2);
-        m_stack->setCurrentWidget(cbValue);
-    } else if (c == QLatin1String("C_dutyS") || c == QLatin1String("C_duty")) {
-        LoadDictionaryCombo(cbValue, c == QLatin1String("C_dutyS") ? 2 : 3);
+    if (c == QLatin1String("DepartID") || c == QLatin1String("C_dutyS") || c == QLatin1String("C_duty")) {
+        // An unread list stays empty, and an empty choice is refused on "确定".
+        try {
+            if (c == QLatin1String("DepartID")) LoadLookupCombo(cbValue, 2);
+            else LoadDictionaryCombo(cbValue, c == QLatin1String("C_dutyS") ? 2 : 3);
+        } catch (const DbError &e) {
+            ReportError(e, QStringLiteral("UntPenson"), QStringLiteral("BatchFieldChange"), QStringLiteral("读取修改内容列表"));
+        }
         m_stack->setCurrentWidget(cbValue);
     } else if (c == QLatin1String("I_signed")) {
         cbValue->addItem(QStringLiteral("在岗"), 1);

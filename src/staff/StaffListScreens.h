@@ -45,6 +45,9 @@ public:
     // The batch dialog, replaced by tests: the column and value chosen, false when cancelled.
     std::function<bool(QWidget *, QString *, QVariant *)> runBatchDialog;
 
+    // The grid's menu: 新增, 修改, 更换部门, 导入人员, 导出数据 and the column settings.
+    void fillGridMenu(QMenu *menu) override;
+
 protected:
     void buildConditions(FilterBuilder &f) const override;
     void afterQuery() override;
@@ -56,7 +59,6 @@ private:
     StaffQueries::StaffFilter currentFilter() const;
     QVariant rowValue(int row, const QString &field) const;
     void refreshTree();
-    void showMenu(const QPoint &pos);
 
     Source m_source = Source::All;
     qint64 m_departId = -1;

@@ -8,6 +8,7 @@
 #include "staff/DepartmentService.h"
 #include "ui/FormStyle.h"
 #include "ui/SaveFailed.h"
+#include "ui/Widgets.h"
 #include "ui/MaskDateEdit.h"
 
 #include <QCheckBox>
@@ -132,19 +133,19 @@ TFrmPensonInfo::TFrmPensonInfo(EditMode mode, int departId, const QString &code,
     fazhengjiguan = edit("fazhengjiguan", 100);
     jianshiqingk = edit("jianshiqingk", 255);
     auto *dg = new QGridLayout(gbDriver);
-    dg->addWidget(new QLabel(QStringLiteral("驾驶证号"), gbDriver), 0, 0);
+    dg->addWidget(inputLabel(QStringLiteral("驾驶证号"), JszCode, gbDriver), 0, 0);
     dg->addWidget(JszCode, 0, 1);
-    dg->addWidget(new QLabel(QStringLiteral("实际驾龄"), gbDriver), 0, 2);
+    dg->addWidget(inputLabel(QStringLiteral("实际驾龄"), ShijiJialin, gbDriver), 0, 2);
     dg->addWidget(ShijiJialin, 0, 3);
-    dg->addWidget(new QLabel(QStringLiteral("领证日期"), gbDriver), 1, 0);
+    dg->addWidget(inputLabel(QStringLiteral("领证日期"), linzhengrq, gbDriver), 1, 0);
     dg->addWidget(linzhengrq, 1, 1);
-    dg->addWidget(new QLabel(QStringLiteral("到期日期"), gbDriver), 1, 2);
+    dg->addWidget(inputLabel(QStringLiteral("到期日期"), daoqirq, gbDriver), 1, 2);
     dg->addWidget(daoqirq, 1, 3);
-    dg->addWidget(new QLabel(QStringLiteral("准驾车型"), gbDriver), 2, 0);
+    dg->addWidget(inputLabel(QStringLiteral("准驾车型"), zhunjiachexing, gbDriver), 2, 0);
     dg->addWidget(zhunjiachexing, 2, 1);
-    dg->addWidget(new QLabel(QStringLiteral("发证机关"), gbDriver), 2, 2);
+    dg->addWidget(inputLabel(QStringLiteral("发证机关"), fazhengjiguan, gbDriver), 2, 2);
     dg->addWidget(fazhengjiguan, 2, 3);
-    dg->addWidget(new QLabel(QStringLiteral("驾驶情况"), gbDriver), 3, 0);
+    dg->addWidget(inputLabel(QStringLiteral("驾驶情况"), jianshiqingk, gbDriver), 3, 0);
     dg->addWidget(jianshiqingk, 3, 1, 1, 3);
     gbDriver->setEnabled(false);
     connect(chkDriver, &QCheckBox::toggled, gbDriver, &QWidget::setEnabled);
@@ -152,6 +153,7 @@ TFrmPensonInfo::TFrmPensonInfo(EditMode mode, int departId, const QString &code,
     lstScope = new QListWidget(this);
     lstScope->setObjectName(QStringLiteral("lstScope"));
     lstScope->setUniformItemSizes(true);
+    lstScope->setAccessibleName(QStringLiteral("管辖部门"));
     addInput(lstScope);
 
     const auto button = [this](const char *name, const QString &text) {
@@ -178,7 +180,7 @@ TFrmPensonInfo::TFrmPensonInfo(EditMode mode, int departId, const QString &code,
             ++row;
             col = 0;
         }
-        g->addWidget(new QLabel(label, this), row, col * 2);
+        g->addWidget(inputLabel(label, w, this), row, col * 2);
         g->addWidget(w, row, col * 2 + 1, 1, span * 2 - 1);
         col += span;
     };
@@ -243,8 +245,12 @@ TFrmPensonInfo::TFrmPensonInfo(EditMode mode, int departId, const QString &code,
     InitFormStyle(this);
     setBaseCaption(QStringLiteral("人员信息"));
     setLogModule(QStringLiteral("人员基础信息"));
-    LoadDictionaryCombo(C_dutyS, 2);
-    LoadDictionaryCombo(C_duty, 3);
+    try {
+        LoadDictionaryCombo(C_dutyS, 2);
+        LoadDictionaryCombo(C_duty, 3);
+    } catch (const DbError &e) {
+        loadFailed(e, QStringLiteral("UntPensonInfo"), QStringLiteral("FormShow"), QStringLiteral("读取工作岗位和职称"));
+    }
     reset();
     setMode(mode);
     if (list.cursor) setRecordCursor(list.cursor);
@@ -266,7 +272,9 @@ void TFrmPensonInfo::buildScopeList()
             it->setCheckState(Qt::Unchecked);
         }
     } catch (const DbError &e) {
-        ReportError(e, QStringLiteral("UntPensonInfo"), QStringLiteral("FormCreate"), QStringLiteral("读取管辖部门"));
+        // Saving would replace the person's data scope by the empty list,
+        // and an operator without scope rows sees every department.
+        loadFailed(e, QStringLiteral("UntPensonInfo"), QStringLiteral("FormCreate"), QStringLiteral("读取管辖部门"));
     }
 }
 
@@ -312,7 +320,7 @@ bool TFrmPensonInfo::loadPerson(const QString &code)
     try {
         r = StaffService::load(appDatabase(), code);
     } catch (const DbError &e) {
-        ReportError(e, QStringLiteral("UntPensonInfo"), QStringLiteral("LoadPerson"), QStringLiteral("读取人员信息"));
+        loadFailed(e, QStringLiteral("UntPensonInfo"), QStringLiteral("LoadPerson"), QStringLiteral("读取人员信息"));
         return false;
     }
     if (!r) return false;

@@ -2,6 +2,7 @@
 #include "app/LoginService.h"
 #include "app/Passwords.h"
 #include "db/DbError.h"
+#include "db/RowLock.h"
 #include "db/Sql.h"
 #include "db/TransactionGuard.h"
 
@@ -130,6 +131,26 @@ void writeScope(const Database &db, const QString &code, const QList<int> &scope
         Sql::exec(db, QStringLiteral("INSERT INTO DataGuanxia (C_code, DepartID, Typeflag) VALUES (?, ?, 0)"), {code, id});
     }
 }
+
+// The rows a staff record refers to, locked against deletion until the
+// transaction ends (RowLock.h); a row deleted meanwhile refuses the save.
+void lockDepartment(const Database &db, int departId, const QString &refusal)
+{
+    if (!RowLock::forUse(db, QStringLiteral("Department"), QStringLiteral("DepartID = ?"), {departId}))
+        throw RuleError(refusal);
+}
+
+void lockDictionaryValue(const Database &db, int itemId, const std::optional<int> &valueOrder, const QString &refusal)
+{
+    if (valueOrder
+        && !RowLock::forUse(db, QStringLiteral("SBItemValue"), QStringLiteral("ItemID = ? AND ValueOrder = ?"), {itemId, *valueOrder}))
+        throw RuleError(refusal);
+}
+
+const QString kDepartmentGone = QStringLiteral("该部门已被删除，请刷新后再试!");
+const QString kScopeGone = QStringLiteral("管辖部门中有已被删除的部门，请重新选择!");
+const QString kDutyGone = QStringLiteral("该职称已被删除，请重新选择!");
+const QString kPostGone = QStringLiteral("该工作岗位已被删除，请重新选择!");
 
 QString inList(int n)
 {
@@ -285,6 +306,12 @@ SaveResult save(const Database &db, const StaffRecord &input, Mode mode, const Q
         r.FlagInt = (flags.toInt() & ~OperatorBit) | (r.FlagInt & OperatorBit);
     }
 
+    if (mode == Mode::New && r.DepartID > 0) lockDepartment(db, r.DepartID, kDepartmentGone);
+    for (int id : r.scope)
+        if (id > 0) lockDepartment(db, id, kScopeGone);
+    lockDictionaryValue(db, 3, r.C_duty, kDutyGone);
+    lockDictionaryValue(db, 2, r.C_dutyS, kPostGone);
+
     const bool hadAccount = operatorExists(db, r.C_code);
     if (!r.isOperator() && hadAccount) {
         const QString refusal = operatorDeleteRefusal(r.C_code, currentUserId);
@@ -358,6 +385,9 @@ int batchChange(const Database &db, const QStringList &codes, const QString &col
     QVariantList binds{value};
     for (const QString &c : list) binds << c;
     TransactionGuard tx(db);
+    if (checked == QLatin1String("DepartID")) lockDepartment(db, value.toInt(), kDepartmentGone);
+    if (checked == QLatin1String("C_duty") && !value.isNull()) lockDictionaryValue(db, 3, value.toInt(), kDutyGone);
+    if (checked == QLatin1String("C_dutyS") && !value.isNull()) lockDictionaryValue(db, 2, value.toInt(), kPostGone);
     const int n = Sql::execCount(db, QStringLiteral("UPDATE DepartPeson SET ") + checked
                                          + QStringLiteral(" = ? WHERE C_code IN ") + inList(list.size()),
                                  binds);

@@ -1,4 +1,5 @@
 #include "ui/AskText.h"
+#include "ui/Widgets.h"
 #include "app/Messages.h"
 #include "ui/FormStyle.h"
 
@@ -34,6 +35,8 @@ TFrmInsert::TFrmInsert(const QString &title, const QString &prompt, const QStrin
     Label2->setObjectName(QStringLiteral("Label2"));
     Edit1 = new QLineEdit(initial, this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
+    Label2->setBuddy(Edit1);
+    Edit1->setAccessibleName(accessibleLabelText(prompt).isEmpty() ? accessibleLabelText(title) : accessibleLabelText(prompt));
     Edit1->setMinimumWidth(300);
     btnOk = new QPushButton(QStringLiteral("确认"), this);
     btnOk->setObjectName(QStringLiteral("btnOk"));

@@ -1,4 +1,5 @@
 #include "ui/FormStyle.h"
+#include "ui/Widgets.h"
 #include "app/Combos.h"
 #include "app/DataModule.h"
 #include "app/Session.h"
@@ -156,4 +157,7 @@ void InitFormStyle(QWidget *form)
     for (QWidget *w : form->findChildren<QTextEdit *>()) followReadOnly(w);
     for (QWidget *w : form->findChildren<QPlainTextEdit *>()) followReadOnly(w);
     for (QWidget *w : form->findChildren<QAbstractSpinBox *>()) followReadOnly(w);
+
+    // Screen readers and keyboard users name each input by its label.
+    NameInputsFromLabels(form);
 }

@@ -1,4 +1,5 @@
 #include "ui/FrmExcelInsertList.h"
+#include "ui/Widgets.h"
 #include "app/CommonServices.h"
 #include "app/DataModule.h"
 #include "app/Messages.h"
@@ -87,9 +88,9 @@ TFrmExcelInsertList::TFrmExcelInsertList(const QString &table, const QString &ti
     };
 
     auto *top = new QGridLayout;
-    top->addWidget(new QLabel(QStringLiteral("文件路径"), this), 0, 0);
     edtPath = new QLineEdit(this);
     edtPath->setObjectName(QStringLiteral("edtPath"));
+    top->addWidget(inputLabel(QStringLiteral("文件路径"), edtPath, this), 0, 0);
     edtPath->installEventFilter(this);
     btnPath = button("btnPath", QStringLiteral("..."), this);
     btnPath->setMaximumWidth(32);
@@ -97,16 +98,16 @@ TFrmExcelInsertList::TFrmExcelInsertList(const QString &table, const QString &ti
     pathRow->addWidget(edtPath, 1);
     pathRow->addWidget(btnPath);
     top->addLayout(pathRow, 0, 1, 1, 5);
-    top->addWidget(new QLabel(QStringLiteral("工作表名"), this), 1, 0);
     cbSheet = new QComboBox(this);
     cbSheet->setObjectName(QStringLiteral("cbSheet"));
+    top->addWidget(inputLabel(QStringLiteral("工作表名"), cbSheet, this), 1, 0);
     cbSheet->setMinimumWidth(160);
     top->addWidget(cbSheet, 1, 1);
-    top->addWidget(new QLabel(QStringLiteral("导入起始行"), this), 1, 2);
     edtStart = rowField("edtStart", QStringLiteral("2"), this);
+    top->addWidget(inputLabel(QStringLiteral("导入起始行"), edtStart, this), 1, 2);
     top->addWidget(edtStart, 1, 3);
-    top->addWidget(new QLabel(QStringLiteral("导入终止行"), this), 1, 4);
     edtEnd = rowField("edtEnd", QString(), this);
+    top->addWidget(inputLabel(QStringLiteral("导入终止行"), edtEnd, this), 1, 4);
     top->addWidget(edtEnd, 1, 5);
 
     grpDuplicate = new QGroupBox(QStringLiteral("单号重复"), this);

@@ -1,4 +1,5 @@
 #include "ui/ListScreen.h"
+#include "ui/Widgets.h"
 #include "app/AppPaths.h"
 #include "app/CoreServices.h"
 #include "app/IniFile.h"
@@ -213,7 +214,7 @@ void TListScreen::addFilter(const FilterDef &def)
     auto *cell = new QWidget(m_filterPanel);
     auto *h = new QHBoxLayout(cell);
     h->setContentsMargins(0, 0, 0, 0);
-    auto label = [&](const QString &text) { h->addWidget(new QLabel(text, cell)); };
+    auto label = [&](const QString &text, QWidget *input) { h->addWidget(inputLabel(text, input, cell)); };
     auto dates = [&] {
         w.from = new QDateEdit(QDate::currentDate(), cell);
         w.to = new QDateEdit(QDate::currentDate(), cell);
@@ -223,24 +224,26 @@ void TListScreen::addFilter(const FilterDef &def)
         }
         w.from->setObjectName(def.objectName + QStringLiteral("From"));
         w.to->setObjectName(def.objectName + QStringLiteral("To"));
+        w.from->setAccessibleName(accessibleLabelText(def.caption) + QStringLiteral("从"));
         h->addWidget(w.from);
-        h->addWidget(new QLabel(QStringLiteral("至"), cell));
+        h->addWidget(inputLabel(QStringLiteral("至"), w.to, cell));
+        w.to->setAccessibleName(accessibleLabelText(def.caption) + QStringLiteral("至"));
         h->addWidget(w.to);
     };
     switch (def.kind) {
     case FilterKind::Text:
     case FilterKind::TextEquals:
-        label(def.caption);
         w.edit = new QLineEdit(cell);
         w.edit->setObjectName(def.objectName);
+        label(def.caption, w.edit);
         h->addWidget(w.edit, 1);
         connect(w.edit, &QLineEdit::returnPressed, this, [this] { runQuery(); });
         break;
     case FilterKind::IdCombo:
     case FilterKind::State:
-        label(def.caption);
         w.combo = def.kind == FilterKind::State ? choiceCombo(def.choices, cell) : new QComboBox(cell);
         w.combo->setObjectName(def.objectName);
+        label(def.caption, w.combo);
         h->addWidget(w.combo, 1);
         break;
     case FilterKind::DateRange:
@@ -251,6 +254,7 @@ void TListScreen::addFilter(const FilterDef &def)
         if (def.choices.size() > 1) {
             w.combo = choiceCombo(def.choices, cell);
             w.combo->setObjectName(def.objectName + QStringLiteral("Type"));
+            w.combo->setAccessibleName(accessibleLabelText(def.caption) + QStringLiteral("类型"));
             h->addWidget(w.combo);
         }
         dates();
@@ -258,18 +262,22 @@ void TListScreen::addFilter(const FilterDef &def)
     case FilterKind::Person:
         w.combo = choiceCombo(def.choices, cell);
         w.combo->setObjectName(def.objectName + QStringLiteral("Type"));
+        w.combo->setAccessibleName(accessibleLabelText(def.caption) + QStringLiteral("类型"));
         h->addWidget(w.combo);
         w.combo2 = new QComboBox(cell);
         w.combo2->setObjectName(def.objectName);
+        w.combo2->setAccessibleName(accessibleLabelText(def.caption));
         w.combo2->setMinimumWidth(90);
         h->addWidget(w.combo2, 1);
         break;
     case FilterKind::ColumnText:
         w.combo = choiceCombo(def.choices, cell);
         w.combo->setObjectName(def.objectName + QStringLiteral("Column"));
+        w.combo->setAccessibleName(accessibleLabelText(def.caption) + QStringLiteral("列"));
         h->addWidget(w.combo);
         w.edit = new QLineEdit(cell);
         w.edit->setObjectName(def.objectName);
+        w.edit->setAccessibleName(accessibleLabelText(def.caption));
         h->addWidget(w.edit, 1);
         break;
     case FilterKind::Check:
@@ -496,11 +504,17 @@ bool TListScreen::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-void TListScreen::showGridMenu(const QPoint &pos)
+void TListScreen::fillGridMenu(QMenu *menu)
 {
     if (m_section.isEmpty()) return;
+    menu->addAction(QStringLiteral("设置显示列"), this, [this] { ShowGridColumnDialog(m_grid, m_section, this); });
+    menu->addAction(QStringLiteral("恢复默认列"), this, [this] { ResetGridColumns(m_section); });
+}
+
+void TListScreen::showGridMenu(const QPoint &pos)
+{
     QMenu menu(this);
-    menu.addAction(QStringLiteral("设置显示列"), this, [this] { ShowGridColumnDialog(m_grid, m_section, this); });
-    menu.addAction(QStringLiteral("恢复默认列"), this, [this] { ResetGridColumns(m_section); });
+    fillGridMenu(&menu);
+    if (menu.isEmpty()) return;
     menu.exec(m_grid->viewport()->mapToGlobal(pos));
 }

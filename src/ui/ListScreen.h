@@ -18,6 +18,7 @@ class QGridLayout;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QSplitter;
 
@@ -83,6 +84,9 @@ public:
     // "退出": settles held edits, writes the closing line and asks the host
     // to close the tab.
     void requestClose();
+    // The entries of the grid's pop-up menu; the default offers the column
+    // settings. A screen with its own menu adds its entries.
+    virtual void fillGridMenu(QMenu *menu);
 
     // The panel beside the grid (a tree of categories, departments...), in a
     // splitter; its width is kept in SYS.INI (section gridSection() + "_split").

@@ -1,4 +1,5 @@
 #include "ui/QuickLocate.h"
+#include "ui/Widgets.h"
 #include "ui/FormStyle.h"
 #include "app/Messages.h"
 #include "db/DbError.h"
@@ -44,9 +45,9 @@ TFrmQuickLocate::TFrmQuickLocate(DataGrid *grid, int column, QWidget *parent) : 
     m_mode->setObjectName(QStringLiteral("lblMode"));
     layout->addWidget(m_mode);
     auto *row = new QHBoxLayout;
-    row->addWidget(new QLabel(QStringLiteral("输入查询条件："), this));
     m_input = new QLineEdit(this);
     m_input->setObjectName(QStringLiteral("Edit1"));
+    row->addWidget(inputLabel(QStringLiteral("输入查询条件："), m_input, this));
     row->addWidget(m_input, 1);
     layout->addLayout(row);
     auto *buttons = new QHBoxLayout;

@@ -1,9 +1,11 @@
 #include "ui/RecordEditor.h"
 #include "app/DataModule.h"
 #include "app/Messages.h"
+#include "db/DbError.h"
 #include "ui/FormStyle.h"
 
 #include <QAbstractItemView>
+#include <QDateTime>
 #include <QHBoxLayout>
 #include <QPushButton>
 
@@ -61,9 +63,26 @@ void TRecordEditor::setBaseCaption(const QString &base, const QString &newSuffix
 
 bool TRecordEditor::canChange() const
 {
+    if (m_loadFailed) return false;
     if (m_mode == EditMode::New) return true;
     if (m_mode == EditMode::View) return false;
     return DM_data && DM_data->CanEditBase;
+}
+
+void TRecordEditor::loadFailed(const std::exception &e, const QString &unitName, const QString &procName,
+                               const QString &note)
+{
+    if (!m_loadFailed) {
+        ReportError(e, unitName, procName, note);
+    } else {
+        // One box is enough: a lost connection fails every further read too.
+        const auto *db = dynamic_cast<const DbError *>(&e);
+        appendErrorLog(errorLogBlock(QDateTime::currentDateTime(), db ? db->message() : QString::fromUtf8(e.what()),
+                                     db ? db->className() : QStringLiteral("Exception"), unitName, procName, note),
+                       QDate::currentDate());
+    }
+    m_loadFailed = true;
+    applyMode();
 }
 
 void TRecordEditor::addSaveButton(QAbstractButton *button)

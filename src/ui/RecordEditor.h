@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QPointer>
 #include <QVariant>
+#include <exception>
 #include <functional>
 
 class QAbstractButton;
@@ -61,8 +62,16 @@ public:
     void setBaseCaption(const QString &base, const QString &newSuffix = QString(), const QString &editSuffix = QString());
     QString baseCaption() const { return m_base; }
 
-    // True when the window may save: new, or edit with CanEditBase.
+    // True when the window may save: new, or edit with CanEditBase, and
+    // everything it shows was read.
     bool canChange() const;
+
+    // Part of the window's data could not be read. The error goes to the
+    // day's log, and the first one to the operator; from then on the window
+    // never saves (its save buttons stay disabled), so nothing it did not
+    // show is written over or deleted.
+    void loadFailed(const std::exception &e, const QString &unitName, const QString &procName, const QString &note);
+    bool hasLoadFailed() const { return m_loadFailed; }
     // Declares a save button (enabled only when canChange()).
     void addSaveButton(QAbstractButton *button);
     // Declares an input that is disabled in view mode.
@@ -110,4 +119,5 @@ private:
     QHBoxLayout *m_navRow = nullptr;
     ScreenLog m_log;
     bool m_styled = false;
+    bool m_loadFailed = false;
 };

@@ -31,7 +31,10 @@ qint64 insertNode(const Database &db, const TreeTable &t, const QString &insertS
     bool parentExists = false;
     QString parentPaths;
     if (parentId > 0) {
-        const auto r = Sql::rows(db, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(L(t.pathsColumn), L(t.table), L(t.idColumn)),
+        // Locked like RowLock::forUse: the parent cannot be deleted under
+        // its new child.
+        const auto r = Sql::rows(db, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(L(t.pathsColumn), L(t.table), L(t.idColumn))
+                                         + db.dialect().lockForUseSql(),
                                  {parentId});
         if (!r.isEmpty()) {
             parentExists = true;

@@ -3,6 +3,7 @@
 #include "app/Combos.h"
 #include "app/DataModule.h"
 #include "app/Messages.h"
+#include "db/DbError.h"
 #include "db/Sql.h"
 
 #include <QComboBox>
@@ -100,12 +101,15 @@ private slots:
         QCOMPARE(changes, 0);   // loading does not run the screen's change handlers
     }
 
-    void dictionaryErrorGivesNoRows()
+    void dictionaryErrorIsRaised()
     {
+        // A screen must learn that the list is missing: saving an empty
+        // choice would blank what the record holds.
         Sql::exec(db, QStringLiteral("DROP TABLE SBItemValue"));
         QComboBox combo;
-        LoadDictionaryCombo(&combo, 9001, QStringLiteral("颜色"), true, db);
-        QCOMPARE(texts(combo), QStringList{QStringLiteral("颜色")});
+        combo.addItem(QStringLiteral("旧值"));
+        QVERIFY_THROWS_EXCEPTION(DbError, LoadDictionaryCombo(&combo, 9001, QStringLiteral("颜色"), true, db));
+        QCOMPARE(combo.count(), 0);
     }
 
     void staff_data()

@@ -98,6 +98,12 @@ private slots:
             << QStringLiteral("该数据已被使用（车辆档案 1 条），不能删除!");
         QTest::newRow("department attribute") << 0 << QStringLiteral("INSERT INTO Department (DepartName, DepartFlag) VALUES ('一店', 1)")
                                               << QStringLiteral("该数据已被使用（部门 1 条），不能删除!");
+        QTest::newRow("warehouse attribute, category 12")
+            << 12 << QStringLiteral("INSERT INTO YansecimaKf (TypeCode, TypeName, TypeFlags, Zuflag) VALUES ('K1', '一号库', 2, 1)")
+            << QStringLiteral("该数据已被使用（库房 1 条），不能删除!");
+        QTest::newRow("warehouse attribute, category 13")
+            << 13 << QStringLiteral("INSERT INTO YansecimaKf (TypeCode, TypeName, TypeFlags, Zuflag) VALUES ('K1', '一号库', 2, 1)")
+            << QStringLiteral("该数据已被使用（库房 1 条），不能删除!");
     }
     void dictionaryRefusesDeletingAValueInUse()
     {

@@ -251,6 +251,8 @@ private slots:
     void duplicateNewCodeSavesNothing()
     {
         Database db = TestDb::fresh();
+        addDepartment(db, 1, QStringLiteral(",1,"));
+        addDepartment(db, 2, QStringLiteral(",2,"));
         save(db, person(QStringLiteral("A01"), QStringLiteral("张三"), 1, false, {1}), Mode::New, {}, QStringLiteral("ADMIN"));
         try {
             save(db, person(QStringLiteral("A01 "), QStringLiteral("李四"), 2, true, {2}), Mode::New, {}, QStringLiteral("ADMIN"));
@@ -276,6 +278,7 @@ private slots:
         QFETCH(QString, table);
         QFETCH(QString, event);
         Database db = TestDb::fresh();
+        addDepartment(db, 1, QStringLiteral(",1,"));
         failOn(db, table, event);
         QVERIFY_THROWS_EXCEPTION(DbError, save(db, person(QStringLiteral("N1"), QStringLiteral("新人"), 1, true, {1}),
                                                Mode::New, {}, QStringLiteral("ADMIN")));
@@ -289,6 +292,8 @@ private slots:
     void failedEditNeverWidensTheScope()
     {
         Database db = TestDb::fresh();
+        addDepartment(db, 1, QStringLiteral(",1,"));
+        addDepartment(db, 2, QStringLiteral(",2,"));
         save(db, person(QStringLiteral("A01"), QStringLiteral("张三"), 1, true, {1}), Mode::New, {}, QStringLiteral("ADMIN"));
         failOn(db, QStringLiteral("DataGuanxia"), QStringLiteral("INSERT"));
         QVERIFY_THROWS_EXCEPTION(DbError, save(db, person(QStringLiteral("A01"), QStringLiteral("张三丰"), 1, true, {2}),
@@ -302,6 +307,7 @@ private slots:
     void editKeepsPasswordAndOtherFlagBits()
     {
         Database db = TestDb::fresh();
+        addDepartment(db, 1, QStringLiteral(",1,"));
         save(db, person(QStringLiteral("A01"), QStringLiteral("张三"), 1, true), Mode::New, {}, QStringLiteral("ADMIN"));
         const QString secret = Passwords::hash(QStringLiteral("own-pw"));
         Sql::exec(db, QStringLiteral("UPDATE Z_sys_user SET pwd = ? WHERE C_userid = 'A01'"), {secret});
@@ -321,6 +327,7 @@ private slots:
     void untickingOperatorDeletesAccountButKeepsRights()
     {
         Database db = TestDb::fresh();
+        addDepartment(db, 1, QStringLiteral(",1,"));
         save(db, person(QStringLiteral("A01"), QStringLiteral("张三"), 1, true), Mode::New, {}, QStringLiteral("ADMIN"));
         Sql::exec(db, QStringLiteral("INSERT INTO UserPower (UserId, PowerId) VALUES ('A01', 103030)"));
         Sql::exec(db, QStringLiteral("UPDATE DepartPeson SET FlagInt = FlagInt | 4 WHERE C_code = 'A01'"));
@@ -350,6 +357,7 @@ private slots:
         QFETCH(bool, isOperator);
         QFETCH(QString, message);
         Database db = TestDb::fresh();
+        addDepartment(db, 1, QStringLiteral(",1,"));
         for (const QString &c : {QStringLiteral("A01"), QStringLiteral("B02")})
             save(db, person(c, QStringLiteral("名") + c, 1, true), Mode::New, {}, QStringLiteral("ADMIN"));
         // A lower-case administrator from an older database.
@@ -431,6 +439,7 @@ private slots:
     void driverDataOnlyForDrivers()
     {
         Database db = TestDb::fresh();
+        addDepartment(db, 1, QStringLiteral(",1,"));
         StaffRecord r = person(QStringLiteral("D1"), QStringLiteral("司机"), 1);
         r.UserClass = Driver | Salesperson;
         r.JszCode = QStringLiteral("J123");
@@ -466,6 +475,7 @@ private slots:
     void deleteRemovesPeopleWithTheirAccounts()
     {
         Database db = TestDb::fresh();
+        addDepartment(db, 1, QStringLiteral(",1,"));
         for (const QString &c : {QStringLiteral("A01"), QStringLiteral("B02"), QStringLiteral("C03")}) {
             save(db, person(c, c, 1, true, {1}), Mode::New, {}, QStringLiteral("ADMIN"));
             Sql::exec(db, QStringLiteral("INSERT INTO UserPower (UserId, PowerId) VALUES (?, 103030)"), {c});
@@ -482,6 +492,7 @@ private slots:
     void batchChangeAndMove()
     {
         Database db = TestDb::fresh();
+        addDepartment(db, 7, QStringLiteral(",7,"));
         for (const QString &c : {QStringLiteral("A01"), QStringLiteral("B02"), QStringLiteral("C03")}) addPerson(db, c, 1);
         QCOMPARE(changeDepartment(db, {QStringLiteral("A01"), QStringLiteral("B02")}, 7), 2);
         QCOMPARE(batchChange(db, {QStringLiteral("B02"), QStringLiteral("C03")}, QStringLiteral("BasicSalary"),
