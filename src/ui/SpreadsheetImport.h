@@ -97,7 +97,8 @@ using Progress = std::function<bool(int done, int total)>;
 
 // Imports rows firstRow..lastRow of the sheet into the table. Each row is
 // its own transaction: a refused row is counted and reported, the others
-// are kept. Throws RuleError when checkRun() objects or no importer is
+// are kept. A value longer than its column's declared length refuses its row
+// ("<item>长度不能超过<n>个字符!"). Throws RuleError when checkRun() objects or no importer is
 // registered for the table.
 Result run(const Database &db, SpreadsheetReader &reader, int sheet, const QString &table,
            const QList<ImportItem> &items, int firstRow, int lastRow, const Options &options,
