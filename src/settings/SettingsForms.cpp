@@ -74,6 +74,7 @@ TFrmSysInfoSet::TFrmSysInfoSet(QWidget *parent) : TSettingsRecordForm(parent)
             // A penalty is a negative amount.
             auto *e = new TMoneyEdit(columns.at(i), role + QStringLiteral("奖惩“") + results.at(i) + QStringLiteral("”"), g);
             e->setAllowNegative(true);
+            e->setDecimals(2);
             f->addRow(results.at(i), e);
             bindMoney(e, columns.at(i));
         }

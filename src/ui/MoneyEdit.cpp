@@ -2,16 +2,24 @@
 #include "app/Messages.h"
 #include "ui/FieldProblem.h"
 
-#include <QRegularExpression>
 
-MoneyValidator::MoneyValidator(bool allowNegative, QObject *parent) : QValidator(parent), m_negative(allowNegative) {}
+MoneyValidator::MoneyValidator(bool allowNegative, QObject *parent) : QValidator(parent), m_negative(allowNegative)
+{
+    setDecimals(4);
+}
+
+void MoneyValidator::setDecimals(int decimals)
+{
+    decimals = qBound(0, decimals, 4);
+    m_typing.setPattern(decimals == 0 ? QStringLiteral("^[-+]?[0-9,]{0,24}$")
+                                      : QStringLiteral("^[-+]?[0-9,]{0,24}(\\.[0-9]{0,%1})?$").arg(decimals));
+}
 
 QValidator::State MoneyValidator::validate(QString &input, int &) const
 {
     const QString t = input.trimmed();
     if (t.isEmpty()) return Acceptable;
-    static const QRegularExpression typing(QStringLiteral("^[-+]?[0-9,]{0,24}(\\.[0-9]{0,4})?$"));
-    if (!typing.match(t).hasMatch()) return Invalid;
+    if (!m_typing.match(t).hasMatch()) return Invalid;
     if (t.startsWith(QLatin1Char('-')) && !m_negative) return Invalid;
     bool ok = false;
     Money::parse(t, &ok);

@@ -2,12 +2,14 @@
 #include "db/Money.h"
 
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QValidator>
 #include <initializer_list>
 #include <optional>
 
 // What an amount box lets the operator type: digits, thousands separators,
-// one decimal point with up to four decimals, and a leading "-" where
+// one decimal point with up to four decimals (or fewer where a screen says
+// so), and a leading "-" where
 // negative amounts are allowed. A text that is on its way to an amount
 // ("-", "1,5" before "1,500") is kept while typing; only Money::parse
 // decides what is an amount.
@@ -15,10 +17,12 @@ class MoneyValidator : public QValidator {
 public:
     explicit MoneyValidator(bool allowNegative, QObject *parent = nullptr);
     void setAllowNegative(bool on) { m_negative = on; }
+    void setDecimals(int decimals);
     State validate(QString &input, int &pos) const override;
 
 private:
     bool m_negative;
+    QRegularExpression m_typing;
 };
 
 // The amount input of every screen. Blank means no amount; anything else
@@ -35,6 +39,8 @@ public:
     QString caption() const { return m_caption; }
     void setAllowNegative(bool on);
     bool allowNegative() const { return m_negative; }
+    // Decimals the operator may type (0..4, default 4).
+    void setDecimals(int decimals) { m_validator->setDecimals(decimals); }
 
     // Blank, or an amount (not negative unless allowed).
     bool isValid() const;
