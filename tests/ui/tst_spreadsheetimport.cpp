@@ -381,7 +381,7 @@ private slots:
             {s("S921"), QString(51, QChar(u'张')), s("总店")},
             {QString(31, QChar(u'S')), s("李四"), s("总店")},
             {s("S923"), rare.repeated(50), s("总店")},
-            {s("S924"), QString(1000000, QChar(u'x')), s("总店")},
+            {s("S924"), QString(32767, QChar(u'x')), s("总店")},   // the most a cell holds
             {s("S925"), QString(50, QChar(u'王')), s("总店")},
         });
         SpreadsheetReader reader;
