@@ -10,6 +10,7 @@
 #include "db/DbError.h"
 #include "settings/InputError.h"
 #include "ui/EnterNavigation.h"
+#include "ui/FieldProblem.h"
 #include "ui/FormStyle.h"
 #include "ui/GridExport.h"
 #include "ui/SimpleGrid.h"
@@ -305,6 +306,9 @@ bool TFrmZhongduanQx::save()
     } catch (const InputError &e) {
         ShowInfo(e.message(), this);
         m_name->setFocus();
+        return false;
+    } catch (const ColumnTooLong &e) {
+        ShowColumnTooLong(this, e);
         return false;
     } catch (const DbError &e) {
         showDbError(e, this);

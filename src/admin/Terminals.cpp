@@ -1,5 +1,6 @@
 #include "admin/Terminals.h"
 #include "app/DataModule.h"
+#include "db/SchemaCatalog.h"
 #include "db/Sql.h"
 #include "db/TransactionGuard.h"
 #include "settings/InputError.h"
@@ -41,6 +42,9 @@ qint64 save(const Database &db, const Terminal &t)
 {
     const QString name = t.name.trimmed();
     if (name.isEmpty()) throw InputError(QStringLiteral("终端名称不能为空!"), QStringLiteral("Zhongduan"));
+    SchemaCatalog::checkLengths(QStringLiteral("UserSysOk"),
+                                QVariantMap{{QStringLiteral("Zhongduan"), name}, {QStringLiteral("IP"), ipText(t.ip).trimmed()},
+                                            {QStringLiteral("UserList"), t.userList.trimmed()}, {QStringLiteral("Notes"), t.notes.trimmed()}});
     TransactionGuard tx(db);
     if (Sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM UserSysOk WHERE Zhongduan = ? AND SyRecnum <> ?"), {name, t.recnum}).toInt() > 0)
         throw InputError(QStringLiteral("信息重复，不能保存!"), QStringLiteral("Zhongduan"));

@@ -15,9 +15,32 @@ int64_t roundDiv(__int128 num, __int128 den)
 }
 } // namespace
 
+// Thousands separators are taken only where they group: "1,234" and
+// "12,345,678.5" are amounts, "1,5", "1,23", ",123" and "1234,567" are not
+// (a comma typed as a decimal point must not turn 1,5 into 15).
+static bool wellGrouped(const QString &s)
+{
+    const int comma = s.indexOf(QLatin1Char(','));
+    if (comma < 0) return true;
+    int start = (s.startsWith(QLatin1Char('-')) || s.startsWith(QLatin1Char('+'))) ? 1 : 0;
+    int end = s.indexOf(QLatin1Char('.'));
+    if (end < 0) end = s.size();
+    if (comma > end) return false;   // a comma among the decimals
+    const QStringList groups = s.mid(start, end - start).split(QLatin1Char(','));
+    for (int i = 0; i < groups.size(); ++i) {
+        const int n = int(groups.at(i).size());
+        if (i == 0 ? (n < 1 || n > 3) : n != 3) return false;
+    }
+    return true;
+}
+
 Money Money::parse(const QString &text, bool *ok)
 {
     QString s = text.trimmed();
+    if (!wellGrouped(s)) {
+        if (ok) *ok = false;
+        return {};
+    }
     s.remove(QLatin1Char(','));
     bool good = false;
     Money result;

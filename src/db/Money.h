@@ -16,7 +16,8 @@ public:
     static constexpr Money fromUnits(int64_t tenThousandths) { Money m; m.m_v = tenThousandths; return m; }
     static constexpr Money fromInt(int64_t whole) { return fromUnits(whole * Scale); }
     // Parses "12", "-3.5", "1,234.5678", " 7.00 "; more than four decimals are
-    // rounded half away from zero. ok is false for anything else.
+    // rounded half away from zero. Commas must group thousands ("1,234",
+    // not "1,5" or "12,34"). ok is false for anything else.
     static Money parse(const QString &text, bool *ok = nullptr);
     // From a database value: exact decimal text, integer or (SQLite) double.
     static Money fromVariant(const QVariant &v);

@@ -23,8 +23,19 @@ QVariant bindable(const QVariant &value)
     return value;
 }
 
+namespace {
+StatementHook &statementHook()
+{
+    static StatementHook hook;
+    return hook;
+}
+} // namespace
+
+void setStatementHook(StatementHook hook) { statementHook() = std::move(hook); }
+
 QSqlQuery exec(const Database &db, const QString &sql, const QVariantList &binds)
 {
+    if (const StatementHook &hook = statementHook()) hook(db, sql);
     QSqlQuery q(db.qdb());
     q.setForwardOnly(true);
     q.setNumericalPrecisionPolicy(QSql::HighPrecision);

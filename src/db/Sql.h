@@ -7,10 +7,17 @@
 #include <QSqlRecord>
 #include <QVariant>
 #include <QVector>
+#include <functional>
 
 // Query helpers. SQL text is built only from fixed fragments; every outside
 // value travels as a bound parameter ("?" placeholders, in order).
 namespace Sql {
+
+// Test seam: when set, called with the connection and the SQL text just
+// before every statement runs, so a test can make another workstation act at
+// an exact point of a save. Never set by the program; the default does nothing.
+using StatementHook = std::function<void(const Database &db, const QString &sql)>;
+void setStatementHook(StatementHook hook);
 
 // Prepares and executes; throws DbError on failure. The query is
 // forward-only and reads NUMERIC values exactly (as text).

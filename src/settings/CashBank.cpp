@@ -1,5 +1,6 @@
 #include "settings/CashBank.h"
 #include "db/RowLock.h"
+#include "db/SchemaCatalog.h"
 #include "db/Sql.h"
 #include "db/TransactionGuard.h"
 #include "settings/InputError.h"
@@ -58,14 +59,6 @@ std::optional<Account> load(const Database &db, qint64 id)
     return fromRecord(rows.first());
 }
 
-std::optional<Money> initMoneyFromText(const QString &text)
-{
-    bool ok = false;
-    const Money m = Money::parse(text.trimmed(), &ok);
-    if (!ok || text.trimmed().isEmpty()) return std::nullopt;
-    return m;
-}
-
 static bool taken(const Database &db, const char *column, const QString &value, int kind, qint64 exceptId)
 {
     return Sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM CanshuInit WHERE %1 = ? AND KemuFlag = ? AND KemuID <> ?").arg(QLatin1String(column)),
@@ -79,6 +72,9 @@ qint64 save(const Database &db, const Account &in)
     const QString code = in.code.trimmed();
     const QString name = in.name.trimmed();
     if (code.isEmpty()) throw InputError(QStringLiteral("编号不能为空!"), QStringLiteral("KemuCode"));
+    SchemaCatalog::checkLengths(QStringLiteral("CanshuInit"), QVariantMap{{QStringLiteral("KemuCode"), code},
+                                                                          {QStringLiteral("KemuName"), name},
+                                                                          {QStringLiteral("Notes"), in.notes.trimmed()}});
     TransactionGuard tx(db);
     if (taken(db, "KemuCode", code, in.kind, in.id)) throw InputError(QStringLiteral("编号重复!"), QStringLiteral("KemuCode"));
     if (name.isEmpty()) throw InputError(QStringLiteral("单位名称不能为空!"), QStringLiteral("KemuName"));

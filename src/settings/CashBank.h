@@ -36,11 +36,10 @@ QVector<Account> accounts(const Database &db, qint64 typeId);
 std::optional<Account> load(const Database &db, qint64 id);
 // Checks ("编号不能为空!", "编号重复!", "单位名称不能为空!", "名称重复!" as
 // InputError naming "KemuCode" or "KemuName"; the account itself does not
-// count as a duplicate) and saves; code, name and notes are trimmed.
+// count as a duplicate) and saves; code, name and notes are trimmed. A text
+// longer than its column allows throws ColumnTooLong.
 // Returns the account's id.
 qint64 save(const Database &db, const Account &account);
-// Opening balance text: an amount, or nothing when it is not one.
-std::optional<Money> initMoneyFromText(const QString &text);
 // Journal rows that name the account.
 int journalUses(const Database &db, qint64 id);
 // Removes an account no journal row names; refuses otherwise. Whatever

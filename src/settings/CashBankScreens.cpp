@@ -4,7 +4,9 @@
 #include "app/Messages.h"
 #include "db/DbError.h"
 #include "settings/InputError.h"
+#include "ui/FieldProblem.h"
 #include "ui/FormStyle.h"
+#include "ui/MoneyEdit.h"
 #include "ui/SimpleGrid.h"
 
 #include <QComboBox>
@@ -14,7 +16,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 namespace {
@@ -36,9 +37,8 @@ TFrmCanshuInitEdit::TFrmCanshuInitEdit(int kind, qint64 typeId, qint64 accountId
     m_notes = new QPlainTextEdit(this);
     m_notes->setObjectName(QStringLiteral("Notes"));
     m_notes->setMaximumHeight(70);
-    m_money = new QLineEdit(this);
-    m_money->setObjectName(QStringLiteral("InitMoney"));
-    m_money->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.\\-]*")), m_money));
+    m_money = new TMoneyEdit(QStringLiteral("InitMoney"), QStringLiteral("期初余额"), this);
+    m_money->setAllowNegative(true);
     form->addRow(QStringLiteral("编号"), m_code);
     form->addRow(QStringLiteral("名称"), m_name);
     form->addRow(QStringLiteral("说明"), m_notes);
@@ -89,7 +89,7 @@ void TFrmCanshuInitEdit::loadAccount(qint64 id)
     m_code->setText(a->code);
     m_name->setText(a->name);
     m_notes->setPlainText(a->notes);
-    m_money->setText(a->initMoney ? a->initMoney->toString(2) : QString());
+    m_money->setValue(a->initMoney);
     setMode(EditMode::Edit);
 }
 
@@ -106,6 +106,7 @@ void TFrmCanshuInitEdit::clearInputs()
 bool TFrmCanshuInitEdit::save()
 {
     if (!canChange()) return false;
+    if (!m_money->check()) return false;
     CashBank::Account a;
     a.id = mode() == EditMode::New ? 0 : m_accountId;
     a.code = m_code->text();
@@ -113,12 +114,15 @@ bool TFrmCanshuInitEdit::save()
     a.kind = m_kind;
     a.typeId = m_typeId;
     a.notes = m_notes->toPlainText();
-    a.initMoney = CashBank::initMoneyFromText(m_money->text());
+    a.initMoney = m_money->value();
     try {
         m_accountId = CashBank::save(db(), a);
     } catch (const InputError &e) {
         ShowInfo(e.message(), this);
         (e.field() == QLatin1String("KemuCode") ? m_code : m_name)->setFocus();
+        return false;
+    } catch (const ColumnTooLong &e) {
+        ShowColumnTooLong(this, e);
         return false;
     } catch (const DbError &) {
         ShowInfo(QStringLiteral("保存失败,请重新操作!"), this);

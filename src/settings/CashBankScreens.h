@@ -8,6 +8,7 @@
 class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
+class TMoneyEdit;
 class TSimpleGrid;
 
 // "参数基础信息": one cash or bank account. accountId 0 adds a new account to
@@ -22,7 +23,7 @@ public:
     QLineEdit *codeEdit() const { return m_code; }
     QLineEdit *nameEdit() const { return m_name; }
     QPlainTextEdit *notesEdit() const { return m_notes; }
-    QLineEdit *moneyEdit() const { return m_money; }
+    TMoneyEdit *moneyEdit() const { return m_money; }
     qint64 accountId() const { return m_accountId; }
 
     // Checks and saves; true when saved.
@@ -41,7 +42,8 @@ private:
     qint64 m_typeId;
     qint64 m_accountId;
     int m_idColumn = 0;
-    QLineEdit *m_code, *m_name, *m_money;
+    QLineEdit *m_code, *m_name;
+    TMoneyEdit *m_money;
     QPlainTextEdit *m_notes;
 };
 

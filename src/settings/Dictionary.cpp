@@ -1,6 +1,7 @@
 #include "settings/Dictionary.h"
 #include "db/DbError.h"
 #include "db/RowLock.h"
+#include "db/SchemaCatalog.h"
 #include "db/Sql.h"
 #include "db/TransactionGuard.h"
 
@@ -83,6 +84,7 @@ int addValue(const Database &db, int itemId, const QString &text)
 {
     const QString t = text.trimmed();
     if (t.isEmpty()) return 0;
+    SchemaCatalog::checkLengths(QStringLiteral("SBItemValue"), QVariantMap{{QStringLiteral("SBValues"), t}});
     TransactionGuard tx(db);
     if (textTaken(db, itemId, t, -1)) throw RuleError(kDuplicate);
     // Number and row in one statement, so two workstations cannot take the
@@ -98,6 +100,7 @@ void changeValue(const Database &db, int itemId, int valueOrder, const QString &
 {
     const QString t = text.trimmed();
     if (t.isEmpty()) throw RuleError(QStringLiteral("数据内容不能为空!"));
+    SchemaCatalog::checkLengths(QStringLiteral("SBItemValue"), QVariantMap{{QStringLiteral("SBValues"), t}});
     TransactionGuard tx(db);
     if (textTaken(db, itemId, t, valueOrder)) throw RuleError(kDuplicate);
     if (Sql::execCount(db, QStringLiteral("UPDATE SBItemValue SET SBValues = ? WHERE ItemID = ? AND ValueOrder = ?"),

@@ -6,6 +6,7 @@
 #include "settings/InputError.h"
 #include "settings/Regions.h"
 #include "ui/BaseRights.h"
+#include "ui/FieldProblem.h"
 #include "ui/FormStyle.h"
 #include "ui/PathTree.h"
 
@@ -182,6 +183,9 @@ bool TFrmDiquSX::save()
     } catch (const InputError &e) {
         ShowInfo(e.message(), this);
         (e.field() == QLatin1String("AddCode") ? m_code : m_name)->setFocus();
+        return false;
+    } catch (const ColumnTooLong &e) {
+        ShowColumnTooLong(this, e);
         return false;
     } catch (const DbError &) {
         ShowInfo(QStringLiteral("数据保存失败!"), this);

@@ -1,5 +1,6 @@
 #include "settings/Regions.h"
 #include "db/RowLock.h"
+#include "db/SchemaCatalog.h"
 #include "db/Sql.h"
 #include "db/TransactionGuard.h"
 #include "settings/InputError.h"
@@ -13,6 +14,8 @@ static void check(const QString &code, const QString &name)
 {
     if (code.trimmed().isEmpty()) throw InputError(QStringLiteral("区域编码不能为空"), QStringLiteral("AddCode"));
     if (name.trimmed().isEmpty()) throw InputError(QStringLiteral("区域名称不能为空"), QStringLiteral("AddName"));
+    SchemaCatalog::checkLengths(QStringLiteral("Diqu"), QVariantMap{{QStringLiteral("AddCode"), code.trimmed()},
+                                                                    {QStringLiteral("AddName"), name.trimmed()}});
 }
 
 std::optional<Region> load(const Database &db, qint64 id)

@@ -29,7 +29,7 @@ void fillSettingsDemo(const Database &db)
         acc.kind = a.kind;
         acc.typeId = a.kind == CashBank::Cash ? cashCategory : bankCategory;
         acc.notes = QString::fromUtf8(a.notes);
-        acc.initMoney = CashBank::initMoneyFromText(QString::fromLatin1(a.opening));
+        acc.initMoney = Money::parse(QString::fromLatin1(a.opening));
         if (CashBank::choices(db, a.kind, 0, acc.code).isEmpty()) CashBank::save(db, acc);
     }
     struct V { int itemId; const char *text; };

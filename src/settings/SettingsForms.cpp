@@ -4,6 +4,8 @@
 #include "app/Messages.h"
 #include "db/DbError.h"
 #include "settings/BasicSettings.h"
+#include "ui/FieldProblem.h"
+#include "ui/MoneyEdit.h"
 #include "ui/SimpleGrid.h"
 
 #include <QButtonGroup>
@@ -65,20 +67,22 @@ TFrmSysInfoSet::TFrmSysInfoSet(QWidget *parent) : TSettingsRecordForm(parent)
     bindInt(day2, QStringLiteral("Day2"), QVariant());
     const QStringList results{QStringLiteral("非常满意"), QStringLiteral("满意"), QStringLiteral("一般"), QStringLiteral("不满意"),
                               QStringLiteral("非常不满意")};
-    auto rewardGroup = [&](const QString &title, const QStringList &columns) {
+    auto rewardGroup = [&](const QString &title, const QString &role, const QStringList &columns) {
         auto *g = new QGroupBox(title, pay);
         auto *f = new QFormLayout(g);
         for (int i = 0; i < 5; ++i) {
-            auto *e = namedLineEdit(g, columns.at(i));
-            e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?\\d*\\.?\\d{0,2}")), e));
+            // A penalty is a negative amount.
+            auto *e = new TMoneyEdit(columns.at(i), role + QStringLiteral("奖惩“") + results.at(i) + QStringLiteral("”"), g);
+            e->setAllowNegative(true);
+            e->setDecimals(2);
             f->addRow(results.at(i), e);
             bindMoney(e, columns.at(i));
         }
         payLay->addWidget(g);
     };
-    rewardGroup(QStringLiteral("业务员 回访结果奖惩设置(单位：元)"),
+    rewardGroup(QStringLiteral("业务员 回访结果奖惩设置(单位：元)"), QStringLiteral("业务员"),
                 {QStringLiteral("PenFen5"), QStringLiteral("PenFen4"), QStringLiteral("PenFen3"), QStringLiteral("PenFen2"), QStringLiteral("PenFen1")});
-    rewardGroup(QStringLiteral("代驾员 回访结果奖惩设置(单位：元)"),
+    rewardGroup(QStringLiteral("代驾员 回访结果奖惩设置(单位：元)"), QStringLiteral("代驾员"),
                 {QStringLiteral("HfFee1"), QStringLiteral("HfFee2"), QStringLiteral("HfFee3"), QStringLiteral("HfFee4"), QStringLiteral("HfFee5")});
     m_pages->addTab(pay, QStringLiteral("提成设置"));
 
@@ -185,10 +189,14 @@ bool TFrmSysInfoSet::save()
         m_day1->setFocus();
         return false;
     }
+    if (!checkInputs()) return false;
     QVariantMap v = collect();
     v.insert(QStringLiteral("DayFlag"), m_month->isChecked() ? 0 : 1);
     try {
         SystemSettings::save(db(), v);
+    } catch (const ColumnTooLong &e) {
+        ShowColumnTooLong(this, e);
+        return false;
     } catch (const DbError &e) {
         ShowMessage(QStringLiteral("错误"), e.message(), QMessageBox::Critical, this);
         return false;
@@ -244,6 +252,9 @@ bool TFrmsys::save()
 {
     try {
         Company::save(db(), collect());
+    } catch (const ColumnTooLong &e) {
+        ShowColumnTooLong(this, e);
+        return false;
     } catch (const DbError &e) {
         ShowMessage(QStringLiteral("错误"), e.message(), QMessageBox::Critical, this);
         return false;

@@ -4,6 +4,7 @@
 #include "app/DataModule.h"
 #include "app/Messages.h"
 #include "db/DbError.h"
+#include "db/SchemaCatalog.h"
 #include "settings/BasicSettings.h"
 #include "settings/CashBank.h"
 #include "settings/CashBankScreens.h"
@@ -95,6 +96,9 @@ bool TFrm_BJSZ::attempt(const QString &handler, QMessageBox::Icon ruleIcon, cons
 {
     try {
         work();
+    } catch (const ColumnTooLong &e) {
+        ShowMessage(QStringLiteral("提示"), ColumnTooLong::messageFor(QStringLiteral("数据内容"), e.maxLength()), ruleIcon, this);
+        return false;
     } catch (const RuleError &e) {
         ShowMessage(QStringLiteral("提示"), e.message(), ruleIcon, this);
         return false;

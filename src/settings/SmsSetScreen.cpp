@@ -5,6 +5,7 @@
 #include "db/DbError.h"
 #include "settings/InputError.h"
 #include "settings/SmsGateway.h"
+#include "ui/FieldProblem.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -154,6 +155,9 @@ bool TFrmMsgSet::save()
         if (e.field() == QLatin1String("DxCode")) m_account->setFocus();
         else if (e.field() == QLatin1String("DxPwr")) m_password->setFocus();
         else m_prefix->setFocus();
+        return false;
+    } catch (const ColumnTooLong &e) {
+        ShowColumnTooLong(this, e);
         return false;
     } catch (const DbError &) {
         ShowInfo(QStringLiteral("设置失败!"), this);

@@ -8,6 +8,7 @@
 #include "db/DbError.h"
 #include "staff/DepartmentService.h"
 #include "ui/FormStyle.h"
+#include "ui/FieldProblem.h"
 #include "ui/SaveFailed.h"
 #include "ui/PathTree.h"
 
@@ -113,6 +114,9 @@ bool TFrmDepartmentSX::btnOKClick()
             DepartmentService::update(appDatabase(), m_id, d);
             m_savedId = m_id;
         }
+    } catch (const ColumnTooLong &e) {
+        ShowColumnTooLong(this, e);
+        return false;
     } catch (const RuleError &e) {
         ShowInfo(e.message(), this);
         DepartCode->setFocus();

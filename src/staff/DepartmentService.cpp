@@ -1,6 +1,7 @@
 #include "staff/DepartmentService.h"
 #include "db/DbError.h"
 #include "db/RowLock.h"
+#include "db/SchemaCatalog.h"
 #include "db/Sql.h"
 #include "db/TransactionGuard.h"
 #include "ui/TreePaths.h"
@@ -40,6 +41,9 @@ Department trimmed(const Department &in)
 void checkOrThrow(const Database &db, const Department &d, int ownId)
 {
     if (auto problem = checkInput(d)) throw RuleError(problem->message);
+    SchemaCatalog::checkLengths(QStringLiteral("Department"),
+                                QVariantMap{{QStringLiteral("DepartCode"), d.DepartCode}, {QStringLiteral("DepartName"), d.DepartName},
+                                            {QStringLiteral("PersonFZR"), d.PersonFZR}, {QStringLiteral("Telephone"), d.Telephone}});
     const QVariant other = Sql::scalar(db,
         QStringLiteral("SELECT DepartID FROM Department WHERE DepartCode = ? AND DepartID <> ?"), {d.DepartCode, ownId});
     if (!other.isNull()) throw RuleError(QStringLiteral("部门编码不能相同!"));

@@ -5,7 +5,6 @@
 #include "app/CoreServices.h"
 #include "app/DataModule.h"
 #include "app/Messages.h"
-#include "app/Validators.h"
 #include "db/DbError.h"
 #include "staff/StaffRecordForm.h"
 #include "staff/StaffService.h"
@@ -15,6 +14,7 @@
 #include "ui/FormStyle.h"
 #include "ui/GridColumns.h"
 #include "ui/MaskDateEdit.h"
+#include "ui/MoneyEdit.h"
 #include "ui/PathTree.h"
 #include "ui/TreePaths.h"
 
@@ -27,7 +27,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -407,9 +406,7 @@ TFrmPersonBatch::TFrmPersonBatch(QWidget *parent) : QDialog(parent)
     for (const auto &f : StaffService::batchFields()) cbField->addItem(f.caption, f.column);
     cbValue = new QComboBox(this);
     cbValue->setObjectName(QStringLiteral("cbValue"));
-    edtValue = new QLineEdit(this);
-    edtValue->setObjectName(QStringLiteral("edtValue"));
-    edtValue->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), edtValue));
+    edtValue = new TMoneyEdit(QStringLiteral("edtValue"), QString(), this);
     dtValue = new TMaskDateEdit(this);
     dtValue->setObjectName(QStringLiteral("dtValue"));
     m_stack = new QStackedWidget(this);
@@ -464,6 +461,7 @@ void TFrmPersonBatch::fieldChanged()
     } else if (c == QLatin1String("OnWorkDate") || c == QLatin1String("OffWorkDate")) {
         m_stack->setCurrentWidget(dtValue);
     } else {
+        edtValue->setCaption(cbField->currentText());
         m_stack->setCurrentWidget(edtValue);
     }
     cbValue->setCurrentIndex(cbValue->count() > 0 ? 0 : -1);
@@ -483,14 +481,15 @@ QVariant TFrmPersonBatch::value(bool *ok) const
         *ok = column() == QLatin1String("OffWorkDate");
         return QVariant(QMetaType(QMetaType::QString));
     }
-    const QString t = edtValue->text().trimmed();
-    if (t.isEmpty()) return QVariant(QMetaType(QMetaType::QString));
-    *ok = IsMoneyText(t);
-    return QVariant::fromValue(Money::parse(t));
+    if (edtValue->isBlank()) return QVariant(QMetaType(QMetaType::QString));
+    const auto amount = edtValue->value();
+    *ok = amount.has_value();
+    return amount ? QVariant::fromValue(*amount) : QVariant();
 }
 
 void TFrmPersonBatch::btnOKClick()
 {
+    if (m_stack->currentWidget() == edtValue && !edtValue->check()) return;
     bool ok = false;
     value(&ok);
     if (!ok) {

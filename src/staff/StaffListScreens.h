@@ -8,6 +8,7 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QStackedWidget;
+class TMoneyEdit;
 class TMaskDateEdit;
 class TPathTree;
 
@@ -75,7 +76,7 @@ public:
 
     QComboBox *cbField = nullptr;
     QComboBox *cbValue = nullptr;       // departments, posts, titles, duty
-    QLineEdit *edtValue = nullptr;      // money
+    TMoneyEdit *edtValue = nullptr;     // money
     TMaskDateEdit *dtValue = nullptr;   // dates
 
     QString column() const;

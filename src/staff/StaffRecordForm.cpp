@@ -10,6 +10,8 @@
 #include "ui/SaveFailed.h"
 #include "ui/Widgets.h"
 #include "ui/MaskDateEdit.h"
+#include "ui/FieldProblem.h"
+#include "ui/MoneyEdit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -31,15 +33,6 @@ namespace {
 
 // The server's date: documents and birthdays count by the server's clock.
 QDate serverToday() { return GetServerDateTime().date(); }
-
-std::optional<Money> moneyOf(const QLineEdit *e)
-{
-    const QString t = e->text().trimmed();
-    if (!IsMoneyText(t)) return std::nullopt;
-    return Money::parse(t);
-}
-
-QString moneyText(const std::optional<Money> &m) { return m ? m->toString(2) : QString(); }
 
 std::optional<int> comboId(const QComboBox *c)
 {
@@ -106,11 +99,14 @@ TFrmPensonInfo::TFrmPensonInfo(EditMode mode, int departId, const QString &code,
     OnWorkDate->setCalendarPopup(true);
     addInput(OnWorkDate);
     OffWorkDate = dateBox("OffWorkDate");
-    BasicSalary = edit("BasicSalary", 18);
-    OntherM = edit("OntherM", 18);
-    ywtc = edit("ywtc", 18);
-    for (QLineEdit *e : {BasicSalary, OntherM, ywtc})
-        e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), e));
+    const auto money = [this](const char *name, const QString &caption) {
+        auto *e = new TMoneyEdit(QLatin1String(name), caption, this);
+        addInput(e);
+        return e;
+    };
+    BasicSalary = money("BasicSalary", QStringLiteral("基本工资"));
+    OntherM = money("OntherM", QStringLiteral("其他补贴"));
+    ywtc = money("ywtc", QStringLiteral("业务提成"));
     C_sremark = new QPlainTextEdit(this);
     C_sremark->setObjectName(QStringLiteral("C_sremark"));
     C_sremark->setFixedHeight(54);
@@ -347,9 +343,9 @@ bool TFrmPensonInfo::loadPerson(const QString &code)
     C_dutyS->setCurrentIndex(r->C_dutyS ? ComboIndexOfId(C_dutyS, *r->C_dutyS) : -1);
     OnWorkDate->setDate(r->OnWorkDate.isValid() ? r->OnWorkDate : serverToday());
     OffWorkDate->setDate(r->OffWorkDate);
-    BasicSalary->setText(moneyText(r->BasicSalary));
-    OntherM->setText(moneyText(r->OntherM));
-    ywtc->setText(moneyText(r->ywtc));
+    BasicSalary->setValue(r->BasicSalary);
+    OntherM->setValue(r->OntherM);
+    ywtc->setValue(r->ywtc);
     C_sremark->setPlainText(r->C_sremark);
     I_signed->setChecked(r->I_signed);
     chkDriver->setChecked(r->hasRole(Driver));
@@ -406,9 +402,9 @@ StaffRecord TFrmPensonInfo::recordFromFields() const
     r.C_dutyS = comboId(C_dutyS);
     r.OnWorkDate = OnWorkDate->date();
     r.OffWorkDate = OffWorkDate->date();
-    r.BasicSalary = moneyOf(BasicSalary);
-    r.OntherM = moneyOf(OntherM);
-    r.ywtc = moneyOf(ywtc);
+    r.BasicSalary = BasicSalary->value();
+    r.OntherM = OntherM->value();
+    r.ywtc = ywtc->value();
     r.C_sremark = C_sremark->toPlainText();
     r.I_signed = I_signed->isChecked();
     r.UserClass = (chkDriver->isChecked() ? Driver : 0) | (chkSales->isChecked() ? Salesperson : 0)
@@ -437,9 +433,13 @@ bool TFrmPensonInfo::saveRecord()
         if (auto *w = findChild<QWidget *>(problem->field)) w->setFocus();
         return false;
     }
+    if (!checkMoneyEdits({BasicSalary, OntherM, ywtc})) return false;
     SaveResult result;
     try {
         result = StaffService::save(appDatabase(), r, Mode(int(mode())), m_originalCode, DM_data->UserId);
+    } catch (const ColumnTooLong &e) {
+        ShowColumnTooLong(this, e);
+        return false;
     } catch (const RuleError &e) {
         ShowInfo(e.message(), this);
         if (e.message().startsWith(QStringLiteral("人员编号"))) C_code->setFocus();

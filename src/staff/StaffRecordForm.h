@@ -3,6 +3,7 @@
 #include "ui/RecordEditor.h"
 
 class QCheckBox;
+class TMoneyEdit;
 class QComboBox;
 class QDateEdit;
 class QGroupBox;
@@ -29,7 +30,8 @@ public:
                    QWidget *parent = nullptr);
 
     QLineEdit *C_code, *C_name, *nl, *jiguan, *C_sfnumber, *C_addtel, *qtdianhua, *C_commail, *C_comyb, *QQ, *weixin,
-        *Xueli, *beyexuexiao, *C_adder, *BasicSalary, *OntherM, *ywtc;
+        *Xueli, *beyexuexiao, *C_adder;
+    TMoneyEdit *BasicSalary, *OntherM, *ywtc;
     QComboBox *C_sex, *C_duty, *C_dutyS;
     TMaskDateEdit *DT_birthday, *OffWorkDate, *linzhengrq, *daoqirq;
     QDateEdit *OnWorkDate;

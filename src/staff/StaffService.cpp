@@ -3,6 +3,7 @@
 #include "app/Passwords.h"
 #include "db/DbError.h"
 #include "db/RowLock.h"
+#include "db/SchemaCatalog.h"
 #include "db/Sql.h"
 #include "db/TransactionGuard.h"
 
@@ -93,6 +94,15 @@ bool staffExists(const Database &db, const QString &code)
 bool operatorExists(const Database &db, const QString &code)
 {
     return !Sql::scalar(db, QStringLiteral("SELECT C_userid FROM Z_sys_user WHERE C_userid = ?"), {code}).isNull();
+}
+
+// Refuses texts longer than their columns allow (ColumnTooLong), before
+// anything is written.
+void checkLengths(const StaffRecord &r)
+{
+    QVariantMap values{{QStringLiteral("C_code"), r.C_code}};
+    for (const auto &[column, value] : columnValues(r)) values.insert(QLatin1String(column), value);
+    SchemaCatalog::checkLengths(QStringLiteral("DepartPeson"), values);
 }
 
 void writeRow(const Database &db, const StaffRecord &r, bool insert)
@@ -277,6 +287,7 @@ SaveResult save(const Database &db, const StaffRecord &input, Mode mode, const Q
     StaffRecord r = input;
     r.C_code = input.C_code.trimmed();
     r.C_name = input.C_name.trimmed();
+    checkLengths(r);
 
     // A new person, or a new account for someone, never takes the administrator's id.
     const bool needsAccount = r.isOperator() && !operatorExists(db, r.C_code);
@@ -380,6 +391,7 @@ int batchChange(const Database &db, const QStringList &codes, const QString &col
     if (checked.isEmpty()) throw RuleError(QStringLiteral("该字段不能批量修改!"));
     if (checked == QLatin1String("DepartID") && value.toInt() <= 0) throw RuleError(QStringLiteral("请选择部门!"));
     if (checked == QLatin1String("I_signed") && value.isNull()) throw RuleError(QStringLiteral("请选择是否在岗!"));
+    SchemaCatalog::checkLengths(QStringLiteral("DepartPeson"), QVariantMap{{checked, value}});
     const QStringList list = cleanCodes(codes);
     if (list.isEmpty()) return 0;
     QVariantList binds{value};

@@ -84,7 +84,8 @@ QList<int> loadScope(const Database &db, const QString &code);
 // originalCode names the row being edited: its code cannot be changed, and
 // its department stays (people move with changeDepartment).
 // currentUserId is the operator saving: their own account and "ADMIN"
-// cannot lose their operator account. Throws RuleError / DbError.
+// cannot lose their operator account. Throws RuleError / DbError; a text
+// longer than its column allows throws ColumnTooLong and writes nothing.
 SaveResult save(const Database &db, const StaffRecord &record, Mode mode, const QString &originalCode,
                 const QString &currentUserId);
 

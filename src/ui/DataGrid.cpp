@@ -1,5 +1,6 @@
 #include "ui/DataGrid.h"
 #include "ui/GridHelpers.h"
+#include "ui/MoneyEdit.h"
 #include "ui/PagedQueryModel.h"
 
 #include <QApplication>
@@ -27,8 +28,9 @@ public:
         const GridColumn &col = model->column(index.column());
         QString pattern;
         if (col.kind == ColumnKind::Int) pattern = QStringLiteral("-?\\d{0,18}");
-        else if (col.kind == ColumnKind::Money || col.kind == ColumnKind::Float) pattern = QStringLiteral("-?\\d{0,14}(\\.\\d{0,4})?");
+        else if (col.kind == ColumnKind::Float) pattern = QStringLiteral("-?\\d{0,14}(\\.\\d{0,4})?");
         if (!pattern.isEmpty()) edit->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), edit));
+        else if (col.kind == ColumnKind::Money) edit->setValidator(new MoneyValidator(true, edit));
         const QVariant align = index.data(Qt::TextAlignmentRole);
         if (align.isValid()) edit->setAlignment(align.value<Qt::Alignment>());
         return edit;

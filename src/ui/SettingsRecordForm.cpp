@@ -1,8 +1,10 @@
 #include "ui/SettingsRecordForm.h"
 #include "app/Scrambler.h"
 #include "ui/FormStyle.h"
+#include "ui/MoneyEdit.h"
 #include "ui/Widgets.h"
 #include "db/Money.h"
+#include "db/SchemaCatalog.h"
 #include "db/Sql.h"
 #include "db/TransactionGuard.h"
 
@@ -30,6 +32,10 @@ QVariantMap SettingsRecord::load(const Database &db) const
 
 void SettingsRecord::save(const Database &db, const QVariantMap &values) const
 {
+    QVariantMap declared;
+    for (const QString &c : m_columns)
+        if (values.contains(c)) declared.insert(c, values.value(c));
+    SchemaCatalog::checkLengths(m_table, declared);
     QStringList cols;
     QVariantList binds;
     for (const QString &c : m_columns) {
@@ -74,7 +80,7 @@ void TSettingsRecordForm::bindInt(QLineEdit *edit, const QString &column, const 
 {
     m_bindings.push_back({Kind::Int, edit, column, defaultValue});
 }
-void TSettingsRecordForm::bindMoney(QLineEdit *edit, const QString &column) { m_bindings.push_back({Kind::Money, edit, column, {}}); }
+void TSettingsRecordForm::bindMoney(TMoneyEdit *edit, const QString &column) { m_bindings.push_back({Kind::Money, edit, column, {}}); }
 void TSettingsRecordForm::bindSecret(QLineEdit *edit, const QString &column)
 {
     edit->setEchoMode(QLineEdit::Password);
@@ -108,7 +114,7 @@ void TSettingsRecordForm::fill(const QVariantMap &values)
             static_cast<QLineEdit *>(b.widget.data())->setText(v.isNull() ? QString() : QString::number(v.toLongLong()));
             break;
         case Kind::Money:
-            static_cast<QLineEdit *>(b.widget.data())->setText(v.isNull() ? QString() : Money::fromVariant(v).toString(2));
+            static_cast<TMoneyEdit *>(b.widget.data())->setValue(v.isNull() ? std::nullopt : std::optional(Money::fromVariant(v)));
             break;
         case Kind::Secret:
             static_cast<QLineEdit *>(b.widget.data())->setText(CryptPassword(v.toString().trimmed(), 1));
@@ -145,9 +151,10 @@ QVariantMap TSettingsRecordForm::collect() const
             break;
         }
         case Kind::Money: {
-            bool ok = false;
-            const Money m = Money::parse(static_cast<QLineEdit *>(b.widget.data())->text().trimmed(), &ok);
-            out.insert(b.column, ok ? QVariant::fromValue(m) : QVariant());
+            const auto *e = static_cast<const TMoneyEdit *>(b.widget.data());
+            if (!e->isValid()) break;   // refused by checkInputs(); the stored amount stays
+            const auto m = e->value();
+            out.insert(b.column, m ? QVariant::fromValue(*m) : QVariant());
             break;
         }
         case Kind::Secret: {
@@ -161,6 +168,13 @@ QVariantMap TSettingsRecordForm::collect() const
         }
     }
     return out;
+}
+
+bool TSettingsRecordForm::checkInputs()
+{
+    for (const Binding &b : m_bindings)
+        if (b.kind == Kind::Money && b.widget && !static_cast<TMoneyEdit *>(b.widget.data())->check()) return false;
+    return true;
 }
 
 void TSettingsRecordForm::showEvent(QShowEvent *e)

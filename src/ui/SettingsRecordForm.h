@@ -15,6 +15,7 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
+class TMoneyEdit;
 class QWidget;
 
 // One settings row of a table (the system settings record, the company
@@ -27,7 +28,8 @@ public:
     // The row's values by column name; empty when the row does not exist.
     QVariantMap load(const Database &db) const;
     // Writes the given columns (only those declared) in one transaction:
-    // updates the row, or creates it when it is missing.
+    // updates the row, or creates it when it is missing. A text longer than
+    // its column allows throws ColumnTooLong and writes nothing.
     void save(const Database &db, const QVariantMap &values) const;
 
     const QStringList &columns() const { return m_columns; }
@@ -41,7 +43,8 @@ private:
 // Base of the settings windows: inputs bound to columns of one settings
 // record. Text is trimmed; secrets are shown masked and kept scrambled
 // (CryptPassword) for services that must receive them back; numbers that do
-// not parse take their default. Screens add their own checks and save.
+// not parse take their default; amounts are checked (checkInputs()) before a
+// screen saves. Screens add their own checks and save.
 class TSettingsRecordForm : public QDialog {
     Q_OBJECT
 public:
@@ -53,8 +56,9 @@ public:
     void bindCheck(QCheckBox *box, const QString &column);
     // Integer box: a text that is not a number stores defaultValue.
     void bindInt(QLineEdit *edit, const QString &column, const QVariant &defaultValue);
-    // Money box: a text that is not an amount stores null.
-    void bindMoney(QLineEdit *edit, const QString &column);
+    // Amount box: blank stores null; a text that is not an amount is never
+    // stored (checkInputs() refuses it, collect() leaves the column out).
+    void bindMoney(TMoneyEdit *edit, const QString &column);
     // Password of an outside service: masked, scrambled in the record,
     // null when blank.
     void bindSecret(QLineEdit *edit, const QString &column);
@@ -65,6 +69,9 @@ public:
     void fill(const QVariantMap &values);
     // The stored form of every bound input.
     QVariantMap collect() const;
+    // False, with a message naming the field and the focus on it, when an
+    // amount box holds something that is not an amount.
+    bool checkInputs();
     QStringList boundColumns() const;
 
     // Writes "进入" + module when shown and "退出" + module when closed.

@@ -1,6 +1,7 @@
 #include "ui/SpreadsheetImport.h"
 #include "db/DbError.h"
 #include "db/Money.h"
+#include "db/SchemaCatalog.h"
 #include "db/Sql.h"
 #include "db/TransactionGuard.h"
 #include "ui/SpreadsheetReader.h"
@@ -246,10 +247,19 @@ Result run(const Database &db, SpreadsheetReader &reader, int sheet, const QStri
             result.errors << QStringLiteral("第 %1 行：%2").arg(number).arg(error);
         } else {
             try {
+                // SQLite keeps any length: a value longer than its column is
+                // refused here, naming the item, before the row is written.
+                SchemaCatalog::checkLengths(table, row.values);
                 TransactionGuard tx(db);
                 const Outcome outcome = importer->importRow(db, row, options);
                 tx.commit();
                 if (outcome == Outcome::Imported) ++result.imported;
+            } catch (const ColumnTooLong &e) {
+                QString caption = e.column();
+                for (const Column &c : columns)
+                    if (c.item->LField.compare(e.column(), Qt::CaseInsensitive) == 0) caption = c.item->LCaption;
+                ++result.failed;
+                result.errors << QStringLiteral("第 %1 行：%2").arg(number).arg(ColumnTooLong::messageFor(caption, e.maxLength()));
             } catch (const DbError &e) {
                 ++result.failed;
                 result.errors << QStringLiteral("第 %1 行：%2").arg(number).arg(e.message());

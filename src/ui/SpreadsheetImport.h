@@ -97,9 +97,10 @@ using Progress = std::function<bool(int done, int total)>;
 
 // Imports rows firstRow..lastRow of the sheet into the table. Each row is
 // its own transaction: a refused row is counted and reported, the others
-// are kept. Throws RuleError, with nothing imported, when checkRun()
-// objects, no importer is registered for the table, or the rows cannot be
-// read or go beyond the reader's limits.
+// are kept. A value longer than its column's declared length refuses its row
+// ("<item>长度不能超过<n>个字符!"). Throws RuleError, with nothing imported,
+// when checkRun() objects, no importer is registered for the table, or the
+// rows cannot be read or go beyond the reader's limits.
 Result run(const Database &db, SpreadsheetReader &reader, int sheet, const QString &table,
            const QList<ImportItem> &items, int firstRow, int lastRow, const Options &options,
            const Progress &progress = {});

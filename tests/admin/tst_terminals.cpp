@@ -54,6 +54,10 @@ private slots:
         QCOMPARE(list.first().userList, QStringLiteral("U01"));
         Terminals::remove(db, b);
         QCOMPARE(Terminals::list(db).size(), 1);
+        // A note longer than its column is refused; the stored one stays.
+        same.notes = QString(101, QChar(u'注'));
+        QCOMPARE(refusal([&] { Terminals::save(db, same); }), QStringLiteral("Notes长度不能超过100个字符!"));
+        QVERIFY(Terminals::list(db).first().notes.isEmpty());
     }
 
     void onlineListShowsEveryConnectionToThisDatabase()

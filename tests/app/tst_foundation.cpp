@@ -285,6 +285,46 @@ private slots:
         QCOMPARE((Money::parse(a) * Money::parse(b)).toPlainString(), product);
     }
 
+    // Text → stored amount; an empty expectation means the text is refused.
+    void moneyParse_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("amount");
+        QTest::newRow("fifth decimal 5 rounds up") << "1.23455" << "1.2346";
+        QTest::newRow("fifth decimal 4 rounds down") << "1.23454" << "1.2345";
+        QTest::newRow("negative half rounds away") << "-0.00005" << "-0.0001";
+        QTest::newRow("positive half rounds away") << "0.00005" << "0.0001";
+        QTest::newRow("below half") << "0.000049" << "0.0000";
+        QTest::newRow("plus sign") << "+5" << "5.0000";
+        QTest::newRow("grouped with decimals") << "1,234.5" << "1234.5000";
+        QTest::newRow("grouped millions") << "12,345,678" << "12345678.0000";
+        QTest::newRow("grouped negative") << "-1,234" << "-1234.0000";
+        QTest::newRow("grouped three digits first") << "123,456.78" << "123456.7800";
+        QTest::newRow("comma as decimal point") << "1,5" << "";
+        QTest::newRow("group of two") << "1,23" << "";
+        QTest::newRow("first group of four") << "1234,567" << "";
+        QTest::newRow("leading comma") << ",123" << "";
+        QTest::newRow("double comma") << "1,,234" << "";
+        QTest::newRow("short last group") << "1,234,56" << "";
+        QTest::newRow("comma among decimals") << "1.234,5" << "";
+        QTest::newRow("trailing comma") << "1," << "";
+        QTest::newRow("two points") << "1.2.3" << "";
+        QTest::newRow("trailing points") << "3000.." << "";
+        QTest::newRow("sign alone") << "-" << "";
+        QTest::newRow("point alone") << "." << "";
+        QTest::newRow("blank") << "  " << "";
+    }
+    void moneyParse()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, amount);
+        bool ok = false;
+        const Money m = Money::parse(text, &ok);
+        QCOMPARE(ok, !amount.isEmpty());
+        if (ok) QCOMPARE(m.toPlainString(), amount);
+        else QVERIFY(m.isZero());
+    }
+
     void moneyParsingAndDisplay()
     {
         bool ok = true;

@@ -9,7 +9,6 @@
 
 #include <QSet>
 #include <QtTest>
-#include <thread>
 
 class TestDbLayer : public QObject {
     Q_OBJECT
@@ -208,25 +207,65 @@ private slots:
         db.close();
     }
 
+    // The top of the range is issued itself before the counter starts again
+    // at the bottom; a counter below the range starts at its bottom.
+    void documentNumbersStayInRange_data()
+    {
+        QTest::addColumn<int>("minNo");
+        QTest::addColumn<int>("maxNo");
+        QTest::addColumn<int>("currNo");
+        QTest::addColumn<QStringList>("drawn");
+        QTest::newRow("max itself, then min") << 1 << 5 << 4 << QStringList{"000005", "000001", "000002"};
+        QTest::newRow("wraps to a min above one") << 3 << 5 << 4 << QStringList{"000005", "000003"};
+        QTest::newRow("no min wraps to one") << 0 << 5 << 5 << QStringList{"000001"};
+        QTest::newRow("below the range") << 3 << 5 << 0 << QStringList{"000003", "000004"};
+        QTest::newRow("one-number range") << 7 << 7 << 6 << QStringList{"000007", "000007"};
+    }
+    void documentNumbersStayInRange()
+    {
+        QFETCH(int, minNo);
+        QFETCH(int, maxNo);
+        QFETCH(int, currNo);
+        QFETCH(QStringList, drawn);
+        if (!m_shared.isValid()) m_shared = TestDb::fresh();
+        const Database &db = m_shared;
+        Sql::exec(db, QStringLiteral("UPDATE SetXuhaoNo SET MinNo = ?, MaxNo = ?, CurrNo = ? WHERE XuNo = 6"), {minNo, maxNo, currNo});
+        for (const QString &tail : drawn) QCOMPARE(NewDanCode(db, 6).right(6), tail);
+    }
+
+    // Before every statement of workstation A's draw, workstation B draws a
+    // number: a draw that reads the counter in one statement and advances
+    // it in another hands out one number twice, every time, on both engines.
     void documentNumbersNeverRepeatAcrossWorkstations()
     {
         Database db = TestDb::fresh();
-        const DbConfig config = db.config();
-        const int perStation = 40;
-        QStringList a, b;
-        auto draw = [&](QStringList *out, const QString &conn) {
-            Database station = Database::open(config, conn);
-            for (int i = 0; i < perStation; ++i) out->append(NewDanCode(station, 2));
-            station.close();
-        };
-        std::thread t1(draw, &a, QStringLiteral("station_a"));
-        std::thread t2(draw, &b, QStringLiteral("station_b"));
-        t1.join();
-        t2.join();
-        QSet<QString> all;
-        for (const QString &n : a + b) all.insert(n);
-        QCOMPARE(all.size(), 2 * perStation);
+        Database stationA = TestDb::sibling(db);
+        Database stationB = TestDb::sibling(db);
+        // A draw that locks the counter makes B wait: B gives up instead of
+        // waiting for a lock its own thread holds.
+        if (TestDb::isPostgres()) Sql::exec(stationB, QStringLiteral("SET lock_timeout = '2s'"));
+        QStringList drawnByA, drawnByB;
+        int blocked = 0;
+        bool inHook = false;
+        Sql::setStatementHook([&](const Database &on, const QString &) {
+            if (inHook || on.connectionName() != stationA.connectionName()) return;
+            inHook = true;
+            try {
+                drawnByB << NewDanCode(stationB, 2);
+            } catch (const DbError &) {
+                ++blocked;
+            }
+            inHook = false;
+        });
+        const auto unhook = qScopeGuard([] { Sql::setStatementHook({}); });
+        for (int i = 0; i < 3; ++i) drawnByA << NewDanCode(stationA, 2);
+        Sql::setStatementHook({});
+        QVERIFY(drawnByB.size() + blocked >= 3);
+        const QStringList all = drawnByA + drawnByB;
+        QVERIFY2(QSet<QString>(all.begin(), all.end()).size() == all.size(), qPrintable(all.join(QLatin1Char(' '))));
         QVERIFY(!all.contains(QString()));
+        stationA.close();
+        stationB.close();
         db.close();
     }
 };

@@ -270,10 +270,10 @@ private slots:
         CashBank::Account edited = *CashBank::load(db, a);
         QCOMPARE(edited.code, QStringLiteral("001"));
         edited.notes = QStringLiteral("收银台");
-        edited.initMoney = CashBank::initMoneyFromText(QStringLiteral("abc"));
+        edited.initMoney = std::nullopt;
         QCOMPARE(CashBank::save(db, edited), a);
         QVERIFY(!CashBank::load(db, a)->initMoney.has_value());
-        edited.initMoney = CashBank::initMoneyFromText(QStringLiteral("1200.5"));
+        edited.initMoney = Money::parse(QStringLiteral("1200.5"));
         CashBank::save(db, edited);
         QCOMPARE(CashBank::load(db, a)->initMoney->toString(2), QStringLiteral("1200.50"));
         // Renaming onto another account's code is refused.

@@ -14,6 +14,7 @@
 #include "settings/Regions.h"
 #include "settings/SettingsForms.h"
 #include "settings/SmsSetScreen.h"
+#include "ui/MoneyEdit.h"
 #include "ui/PathTree.h"
 #include "ui/SimpleGrid.h"
 
@@ -158,6 +159,21 @@ private slots:
         QCOMPARE(rec.last(), QStringLiteral("编号重复!"));
         snapshot(&w, QStringLiteral("account_edit"));
 
+        // An opening balance that is no amount is refused by name; before, it
+        // was saved as null while the window said it saved.
+        for (const QString &bad : {QStringLiteral("-"), QStringLiteral("1.2.3"), QStringLiteral("1,5")}) {
+            w.codeEdit()->setText(QStringLiteral("C02"));
+            w.moneyEdit()->setText(bad);
+            QVERIFY(!w.save());
+            QCOMPARE(rec.last(), QStringLiteral("期初余额不是有效的金额!"));
+            QCOMPARE(w.focusWidget(), w.moneyEdit());
+        }
+        QCOMPARE(Sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM CanshuInit WHERE KemuCode = 'C02'")).toInt(), 0);
+        w.moneyEdit()->setText(QStringLiteral("-1,200.5"));
+        QVERIFY(w.save());
+        QCOMPARE(Money::fromVariant(Sql::scalar(db, QStringLiteral("SELECT InitMoney FROM CanshuInit WHERE KemuCode = 'C02'"))).toPlainString(),
+                 QStringLiteral("-1200.5000"));
+
         DM_data->CanEditBase = false;
         const qint64 id = CashBank::choices(db, CashBank::Cash, 0, QString()).first().id;
         TFrmCanshuInitEdit ro(CashBank::Cash, cat, id);
@@ -272,6 +288,17 @@ private slots:
         w.findChild<QRadioButton *>(QStringLiteral("rbMonth"))->setChecked(true);
         day1->clear();
         QVERIFY(w.save());
+
+        // A reward that is no amount is refused by name on its own page and
+        // the stored reward stays.
+        w.pages()->setCurrentIndex(2);
+        w.findChild<QLineEdit *>(QStringLiteral("HfFee2"))->setText(QStringLiteral("3000.."));
+        QVERIFY(!w.save());
+        QCOMPARE(rec.last(), QStringLiteral("代驾员奖惩“满意”不是有效的金额!"));
+        QCOMPARE(w.pages()->currentIndex(), 0);
+        QCOMPARE(w.focusWidget(), w.findChild<QLineEdit *>(QStringLiteral("HfFee2")));
+        QCOMPARE(Money::fromVariant(Sql::scalar(db, QStringLiteral("SELECT PenFen5 FROM SysSetInfo WHERE Infocode = 1"))).toString(2),
+                 QStringLiteral("-15.50"));
     }
 
     void companyAndSerialWindows()

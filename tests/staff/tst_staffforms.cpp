@@ -9,11 +9,13 @@
 #include "staff/StaffService.h"
 #include "app/DataModule.h"
 #include "app/Messages.h"
+#include "db/Money.h"
 #include "db/Sql.h"
 #include "staff/DepartmentForms.h"
 #include "staff/StaffRecordForm.h"
 #include "ui/AskText.h"
 #include "ui/MaskDateEdit.h"
+#include "ui/MoneyEdit.h"
 #include "ui/PathTree.h"
 
 #include <QCheckBox>
@@ -200,6 +202,63 @@ private slots:
         QCOMPARE(w.mode(), EditMode::New);
         QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM DepartPeson")), 0);
         QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM Z_sys_user")), 1);
+        db.close();
+    }
+
+    // An amount box that holds no amount is refused by name, with the focus
+    // on it, and nothing is written; before, it was saved as null.
+    void staffWindowRefusesBadAmounts_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("two points") << "BasicSalary" << "1.2.3" << "基本工资不是有效的金额!";
+        QTest::newRow("trailing points") << "OntherM" << "3000.." << "其他补贴不是有效的金额!";
+        QTest::newRow("sign alone") << "ywtc" << "-" << "业务提成不是有效的金额!";
+        QTest::newRow("comma as decimal point") << "BasicSalary" << "1,5" << "基本工资不是有效的金额!";
+    }
+    void staffWindowRefusesBadAmounts()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        Database db = openShop();
+        MessageRecorder rec;
+        TFrmPensonInfo w(EditMode::New, 2, QString());
+        w.show();
+        w.C_code->setText(QStringLiteral("A05"));
+        w.C_name->setText(QStringLiteral("张三"));
+        auto *edit = w.findChild<QLineEdit *>(box);
+        QVERIFY(edit);
+        edit->setText(text);
+        QVERIFY(!w.saveRecord());
+        QCOMPARE(rec.texts(), QStringList{message});
+        QCOMPARE(w.focusWidget(), edit);
+        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM DepartPeson WHERE C_code = 'A05'")), 0);
+        edit->setText(QStringLiteral("1,234.5"));
+        QVERIFY(w.saveRecord());
+        QCOMPARE(Money::fromVariant(Sql::scalar(db, QStringLiteral("SELECT ") + box + QStringLiteral(" FROM DepartPeson WHERE C_code = 'A05'")))
+                     .toPlainString(),
+                 QStringLiteral("1234.5000"));
+        db.close();
+    }
+
+    // A text longer than its column is refused naming the field's caption,
+    // with the focus on it (the boxes' own limits aside, e.g. pasted text).
+    void staffWindowRefusesOverlongText()
+    {
+        Database db = openShop();
+        MessageRecorder rec;
+        TFrmPensonInfo w(EditMode::New, 2, QString());
+        w.show();
+        w.C_code->setText(QStringLiteral("A06"));
+        w.C_name->setMaxLength(32767);
+        w.C_name->setText(QString(51, QChar(u'张')));
+        QVERIFY(!w.saveRecord());
+        QCOMPARE(rec.texts(), QStringList{QStringLiteral("姓名长度不能超过50个字符!")});
+        QCOMPARE(w.focusWidget(), w.C_name);
+        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM DepartPeson WHERE C_code = 'A06'")), 0);
+        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM Z_sys_user WHERE C_userid = 'A06'")), 0);
         db.close();
     }
 

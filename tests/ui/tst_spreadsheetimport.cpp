@@ -370,6 +370,35 @@ private slots:
         QCOMPARE(Sql::scalar(m_db, QStringLiteral("SELECT COUNT(*) FROM DepartPeson WHERE C_code IN ('S903','S904','S905')")).toInt(), 0);
     }
 
+    // SQLite keeps any length: values longer than their column are refused
+    // row by row, naming the item; characters count as PostgreSQL counts them.
+    void staffImportRefusesOverlongValues()
+    {
+        addDepartment(m_db, QStringLiteral("D01"), QStringLiteral("总店"));
+        const QString rare = QString::fromUcs4(U"\U00020000");   // one character, two UTF-16 units
+        const QString file = xlsx(QStringLiteral("long.xlsx"), {
+            {s("人员编号"), s("姓名"), s("部门")},
+            {s("S921"), QString(51, QChar(u'张')), s("总店")},
+            {QString(31, QChar(u'S')), s("李四"), s("总店")},
+            {s("S923"), rare.repeated(50), s("总店")},
+            {s("S924"), QString(32767, QChar(u'x')), s("总店")},   // the most a cell holds
+            {s("S925"), QString(50, QChar(u'王')), s("总店")},
+        });
+        SpreadsheetReader reader;
+        QVERIFY(reader.open(file));
+        Options options;
+        options.userId = QStringLiteral("ADMIN");
+        const Result result = run(m_db, reader, 0, QStringLiteral("DepartPeson"), staffMapping(m_db), 2, 6, options);
+        QCOMPARE(result.imported, 2);
+        QCOMPARE(result.failed, 3);
+        QCOMPARE(result.errors, (QStringList{QStringLiteral("第 2 行：姓名长度不能超过50个字符!"),
+                                             QStringLiteral("第 3 行：人员编号长度不能超过30个字符!"),
+                                             QStringLiteral("第 5 行：姓名长度不能超过50个字符!")}));
+        QCOMPARE(StaffService::load(m_db, QStringLiteral("S923"))->C_name, rare.repeated(50));
+        QCOMPARE(StaffService::load(m_db, QStringLiteral("S925"))->C_name, QString(50, QChar(u'王')));
+        QCOMPARE(Sql::scalar(m_db, QStringLiteral("SELECT COUNT(*) FROM DepartPeson WHERE C_code IN ('S921', 'S924')")).toInt(), 0);
+    }
+
     void staffImportUpdatesByCode()
     {
         const int shop = addDepartment(m_db, QStringLiteral("D01"), QStringLiteral("总店"));
