@@ -59,8 +59,15 @@ void TRecordEditor::setBaseCaption(const QString &base, const QString &newSuffix
     applyMode();
 }
 
+void TRecordEditor::setLoadFailed(bool failed)
+{
+    m_loadFailed = failed;
+    applyMode();
+}
+
 bool TRecordEditor::canChange() const
 {
+    if (m_loadFailed) return false;
     if (m_mode == EditMode::New) return true;
     if (m_mode == EditMode::View) return false;
     return DM_data && DM_data->CanEditBase;

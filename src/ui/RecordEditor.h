@@ -61,8 +61,14 @@ public:
     void setBaseCaption(const QString &base, const QString &newSuffix = QString(), const QString &editSuffix = QString());
     QString baseCaption() const { return m_base; }
 
-    // True when the window may save: new, or edit with CanEditBase.
-    bool canChange() const;
+    // True when the window may save: new, or edit with CanEditBase, and
+    // never after its record failed to load. Document windows answer by
+    // their own rights.
+    virtual bool canChange() const;
+    // The record could not be read: the window shows the error and never
+    // saves over what it did not show.
+    bool loadFailed() const { return m_loadFailed; }
+    void setLoadFailed(bool failed);
     // Declares a save button (enabled only when canChange()).
     void addSaveButton(QAbstractButton *button);
     // Declares an input that is disabled in view mode.
@@ -110,4 +116,5 @@ private:
     QHBoxLayout *m_navRow = nullptr;
     ScreenLog m_log;
     bool m_styled = false;
+    bool m_loadFailed = false;
 };
