@@ -61,7 +61,6 @@ void writeLog(const Database &db, const DocumentKind &kind, const QString &userI
 Record runAction(const Database &db, const DocumentKind &kind, const StateAction &action, const QVariant &key,
                  const QString &userId, QStringList sets, QVariantList setBinds, const AlsoDo &also)
 {
-    requireRight(db, userId, action.right, action.verb);
     qint64 mustSet = 0, mask = 0;
     for (const BitRule &r : action.rules) {
         mask |= r.bit;
@@ -74,6 +73,7 @@ Record runAction(const Database &db, const DocumentKind &kind, const StateAction
     setBinds.prepend(action.setBits);
 
     TransactionGuard tx(db);
+    requireRight(db, userId, action.right, action.verb);
     const QDateTime now = db.serverNow();
     if (action.stamp == StateAction::Stamp::Check) {
         sets << kind.table->require(kind.checkManColumn).name + QStringLiteral(" = ?")
@@ -110,7 +110,7 @@ QString changedMessage() { return QStringLiteral("该单据已被其他操作员
 
 QString noRightMessage(const QString &verb)
 {
-    if (verb == QLatin1String("打印")) return QStringLiteral("你没有打印单据的权限不能打印!");
+    if (verb == QStringLiteral("打印")) return QStringLiteral("你没有打印单据的权限不能打印!");
     return QStringLiteral("你没有") + verb + QStringLiteral("单据的权限!");
 }
 
@@ -198,12 +198,12 @@ SaveResult save(const Database &db, const DocumentKind &kind, const std::optiona
                 const QString &userId, const ExtraWrites &extra)
 {
     const bool isNew = !loaded.has_value();
-    requireRight(db, userId, isNew ? kind.rights.add : kind.rights.change, isNew ? QStringLiteral("新增") : QStringLiteral("修改"));
     const RecordStore store(db, *kind.table);
     if (!kind.makerColumn.isEmpty()) current.setValue(kind.makerColumn, userId);
     if (!kind.typeColumn.isEmpty()) current.setValue(kind.typeColumn, kind.typeValue);
 
     TransactionGuard tx(db);
+    requireRight(db, userId, isNew ? kind.rights.add : kind.rights.change, isNew ? QStringLiteral("新增") : QStringLiteral("修改"));
     SaveResult result;
     if (isNew) {
         if (!kind.dateColumn.isEmpty() && current.isNull(kind.dateColumn)) current.setValue(kind.dateColumn, db.serverNow());
@@ -278,8 +278,8 @@ Record markPrinted(const Database &db, const DocumentKind &kind, const QVariant 
 
 void remove(const Database &db, const DocumentKind &kind, const QVariant &key, const QString &userId)
 {
-    requireRight(db, userId, kind.rights.remove, QStringLiteral("删除"));
     TransactionGuard tx(db);
+    requireRight(db, userId, kind.rights.remove, QStringLiteral("删除"));
     const std::optional<Record> doc = load(db, kind, key);
     if (!doc) throw RuleError(goneMessage());
     const Condition type = typeCondition(kind);

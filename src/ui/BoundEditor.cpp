@@ -95,8 +95,10 @@ QHash<int, FieldAdapter> makeAdapters()
             as<TMaskDateEdit>(w)->setDate(d.isValid() && d >= kFirstDate ? d : QDate());
         },
         [](const QWidget *w) {
-            const QString t = as<TMaskDateEdit>(w)->text().trimmed();
-            return t.isEmpty() || t == QLatin1String("0000-00-00") || as<TMaskDateEdit>(w)->hasDate();
+            // Blank, the "0000-00-00" to type over, or a real date.
+            QString digits = as<TMaskDateEdit>(w)->text();
+            digits.remove(QRegularExpression(QStringLiteral("[^0-9]")));
+            return digits.isEmpty() || digits == QLatin1String("00000000") || as<TMaskDateEdit>(w)->hasDate();
         }};
     a[int(FieldKind::DateTime)] = {
         [](QWidget *p) -> QWidget * {

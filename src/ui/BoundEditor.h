@@ -8,6 +8,7 @@
 #include <QVector>
 #include <functional>
 #include <optional>
+#include <type_traits>
 
 class QComboBox;
 class QGridLayout;

@@ -6,6 +6,7 @@
 #include "db/TableDef.h"
 
 #include <QtTest>
+#include <stdexcept>
 
 namespace {
 

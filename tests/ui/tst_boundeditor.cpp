@@ -128,7 +128,8 @@ private slots:
         QCOMPARE(urgent->text(), QStringLiteral("加急"));
         QCOMPARE(urgent->accessibleName(), QStringLiteral("加急"));
         QCOMPARE(w.input<QLineEdit>(QStringLiteral("CarCPH"))->maxLength(), 30);
-        QCOMPARE(w.input<QComboBox>(QStringLiteral("RanyouType"))->count(), 2);   // dictionary 14
+        QCOMPARE(w.input<QComboBox>(QStringLiteral("RanyouType"))->count(),
+                 Sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM SBItemValue WHERE ItemID = 14")).toInt());
     }
 
     void loadTracksChangesAndSavesOnlyThem()
@@ -153,7 +154,7 @@ private slots:
         w.input<QLineEdit>(QStringLiteral("DanPrice"))->setText(QStringLiteral("70.5"));
         w.input<QCheckBox>(QStringLiteral("DanjuFlag"))->setChecked(true);
         QCOMPARE(w.changedColumns(), (QStringList{QStringLiteral("DanPrice"), QStringLiteral("DanjuFlag")}));
-        QVERIFY(w.saveRecord());
+        QVERIFY2(w.saveRecord(), qPrintable(messages.texts().join(QLatin1Char('|'))));
         QCOMPARE(messages.texts(), QStringList{QStringLiteral("数据保存成功!")});
         const Record now = *RecordStore(db, vehicleDocs()).load(key);
         QCOMPARE(now.money(QStringLiteral("DanPrice")), Money::parse(QStringLiteral("70.5")));
@@ -204,7 +205,7 @@ private slots:
         w.input<QLineEdit>(QStringLiteral("CarCPH"))->setText(QStringLiteral(" 浙B2 "));
         w.input<QComboBox>(QStringLiteral("RanyouType"))->setCurrentIndex(1);
         MessageRecorder messages;
-        QVERIFY(w.saveRecord());
+        QVERIFY2(w.saveRecord(), qPrintable(messages.texts().join(QLatin1Char('|'))));
         QCOMPARE(w.mode(), EditMode::Edit);
         const Record r = *RecordStore(db, vehicleDocs()).load(w.currentKey());
         QCOMPARE(r.text(QStringLiteral("CarCPH")), QStringLiteral("浙B2"));
