@@ -202,6 +202,26 @@ bool GridModel::valueMatches(const QVariant &v, const GridColumn &col, const QSt
     return false;
 }
 
+ColumnKind GridModel::kindOfValue(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return ColumnKind::Int;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return ColumnKind::Float;
+    case QMetaType::QDate:
+        return ColumnKind::Date;
+    case QMetaType::QDateTime:
+        return ColumnKind::DateTime;
+    default:
+        return v.typeId() == qMetaTypeId<Money>() ? ColumnKind::Money : ColumnKind::Text;
+    }
+}
+
 int GridModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_columns.size()); }
 
 QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const

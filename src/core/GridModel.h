@@ -76,6 +76,8 @@ public:
 
     // Text of a value as the column shows it.
     static QString formatValue(const QVariant &v, const GridColumn &col);
+    // The kind of a plain model's value (Money, numbers, dates, else text).
+    static ColumnKind kindOfValue(const QVariant &v);
     static bool isNumeric(ColumnKind k) { return k == ColumnKind::Int || k == ColumnKind::Float || k == ColumnKind::Money; }
     static bool isDate(ColumnKind k) { return k == ColumnKind::Date || k == ColumnKind::DateTime; }
     // Parses a typed date or date-time; spanSecs gets the width of what was

@@ -7,26 +7,6 @@
 
 namespace {
 
-ColumnKind kindOfValue(const QVariant &v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        return ColumnKind::Int;
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return ColumnKind::Float;
-    case QMetaType::QDate:
-        return ColumnKind::Date;
-    case QMetaType::QDateTime:
-        return ColumnKind::DateTime;
-    default:
-        return v.typeId() == qMetaTypeId<Money>() ? ColumnKind::Money : ColumnKind::Text;
-    }
-}
-
 // Order of two values of a column: empty values first, then by kind.
 int compareValues(const QVariant &a, const QVariant &b, ColumnKind kind)
 {
@@ -106,7 +86,7 @@ void ItemGridModel::mapColumns()
             col.caption = m_source->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
             col.field = m_source->headerData(c, Qt::Horizontal, Qt::UserRole).toString();
             if (col.field.isEmpty()) col.field = col.caption;
-            col.kind = m_source->rowCount() > 0 ? kindOfValue(m_source->index(0, c).data(Qt::EditRole)) : ColumnKind::Text;
+            col.kind = m_source->rowCount() > 0 ? GridModel::kindOfValue(m_source->index(0, c).data(Qt::EditRole)) : ColumnKind::Text;
             if (col.kind == ColumnKind::Date) col.format = QStringLiteral("yyyy-MM-dd");
             else if (col.kind == ColumnKind::DateTime) col.format = QStringLiteral("yyyy-MM-dd hh:mm");
             m_columns.append(col);
@@ -150,6 +130,8 @@ void ItemGridModel::sync()
         m_rows = 0;
         m_order.clear();
         endResetModel();
+    } else {
+        mapColumns();   // the source may have renamed its columns (a new result)
     }
     m_order.resize(n);
     for (int i = 0; i < n; ++i) m_order[i] = i;

@@ -203,23 +203,6 @@ private:
     bool m_failed = false, m_cancelled = false, m_truncated = false;
 };
 
-// The kind of a plain model's value: numbers stay numbers, the rest is text.
-ColumnKind kindOfValue(const QVariant &v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        return ColumnKind::Int;
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return ColumnKind::Float;
-    default:
-        return ColumnKind::Text;
-    }
-}
-
 } // namespace
 
 QString ExportModelToExcel(QAbstractItemModel *model, const QHeaderView *header, const QString &title,
@@ -248,7 +231,8 @@ QString ExportModelToExcel(QAbstractItemModel *model, const QHeaderView *header,
             GridColumn gc;
             gc.caption = model->headerData(l, Qt::Horizontal, Qt::DisplayRole).toString();
             gc.width = header->sectionSize(l);
-            gc.kind = model->rowCount() > 0 ? kindOfValue(model->index(0, l).data(Qt::DisplayRole)) : ColumnKind::Text;
+            gc.kind = model->rowCount() > 0 ? GridModel::kindOfValue(model->index(0, l).data(Qt::DisplayRole)) : ColumnKind::Text;
+            if (GridModel::isDate(gc.kind)) gc.kind = ColumnKind::Text;   // dates as the model shows them
             columns.append(ExportColumn{gc, l});
         }
     }

@@ -68,6 +68,12 @@ public:
     PagedQueryModel *model() const { return m_model; }
     // The model the grid shows: model(), or the one given to showGridModel().
     GridModel *gridModel() const;
+    // Shows another model in the grid (an ItemGridModel over a result held
+    // in memory): sort, layouts, quick locate, export and "合计：" work on it.
+    // Null goes back to model().
+    void showGridModel(GridModel *model);
+    // The splitter of the grid and its companion panel (a chart), if any.
+    QSplitter *companionSplitter() const { return m_companionSplitter; }
     QLabel *statusLabel() const { return m_status; }
     QWidget *filterPanel() const { return m_filterPanel; }
     QPushButton *button(const QString &objectName) const;
@@ -113,13 +119,9 @@ protected:
     void setCloseLogName(const QString &name) { m_log.setCloseModule(name); }
     // Places the panel to the left of the grid (once per screen).
     void setSidePanel(QWidget *panel, int defaultWidth = 180);
-    // Shows another model in the grid (an ItemGridModel over a result held
-    // in memory): sort, layouts, quick locate, export and "合计：" work on it.
-    void showGridModel(GridModel *model);
     // Puts a panel (a chart) beside (Qt::Horizontal) or under the grid, in
     // a splitter of its own.
     void setGridCompanion(QWidget *panel, Qt::Orientation orientation);
-    QSplitter *companionSplitter() const { return m_companionSplitter; }
     // A filter cell of the screen's own making, placed like the declared ones.
     void addFilterCell(QWidget *cell);
     // A further pane in the status bar, after "合计：".

@@ -83,6 +83,7 @@ void TStatScreen::addStatFilter(const StatFilterDef &def)
         h->addWidget(labelFor(def.caption, in.from, cell));
         h->addWidget(in.from);
         h->addWidget(labelFor(QStringLiteral("至"), in.to, cell));
+        in.to->setAccessibleName(def.caption + QStringLiteral("至"));
         h->addWidget(in.to);
         for (QDateEdit *d : {in.from, in.to}) {
             d->setCalendarPopup(true);

@@ -20,10 +20,14 @@
 #include "ui/SpreadsheetReader.h"
 #include "ui/StatScreen.h"
 
+#include <QChart>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHeaderView>
+#include <QFont>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStandardItemModel>
@@ -363,7 +367,8 @@ private slots:
     {
         QStandardItemModel source(0, 2);
         source.setHorizontalHeaderLabels({QStringLiteral("名称"), QStringLiteral("数量")});
-        for (const auto &[name, n] : {std::pair{"乙", 2}, {"甲", 10}, {"丙", 1}})
+        const std::pair<const char *, int> items[] = {{"乙", 2}, {"甲", 10}, {"丙", 1}};
+        for (const auto &[name, n] : items)
             source.appendRow({new QStandardItem(QString::fromUtf8(name)), new QStandardItem(QString::number(n))});
         for (int r = 0; r < source.rowCount(); ++r) source.item(r, 1)->setData(source.item(r, 1)->text().toInt(), Qt::EditRole);
         TListScreen screen;
