@@ -235,6 +235,20 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
     return {};
 }
 
+void GridModel::resizeRowsAtEnd(int &rows, int newCount)
+{
+    if (newCount < rows) {
+        beginRemoveRows({}, newCount, rows - 1);
+        rows = newCount;
+        endRemoveRows();
+    } else if (newCount > rows) {
+        beginInsertRows({}, rows, newCount - 1);
+        rows = newCount;
+        endInsertRows();
+    }
+    if (rows > 0 && !m_columns.isEmpty()) emit dataChanged(index(0, 0), index(rows - 1, int(m_columns.size()) - 1));
+}
+
 QVariant GridModel::alignmentOf(const GridColumn &col) const
 {
     if (col.alignment) return QVariant::fromValue(col.alignment);

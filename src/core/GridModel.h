@@ -93,6 +93,10 @@ public:
 protected:
     // After rebindColumns() reordered the declared columns.
     virtual void columnsRebound() {}
+    // Sets the row count the views know of (rows) to newCount by adding or
+    // removing rows at the end, then repaints every row: no model reset, so
+    // the grid keeps its column widths, order and hidden columns.
+    void resizeRowsAtEnd(int &rows, int newCount);
     // Alignment of a column's cells: declared, else numbers right.
     QVariant alignmentOf(const GridColumn &col) const;
 

@@ -137,18 +137,7 @@ void ItemGridModel::sync()
     for (int i = 0; i < n; ++i) m_order[i] = i;
     sortRows();
     computeTotals();
-    // Rows change at the end only, so the grid keeps its columns.
-    const int newRows = n + (m_totalsOn && n > 0 ? 1 : 0);
-    if (newRows < m_rows) {
-        beginRemoveRows({}, newRows, m_rows - 1);
-        m_rows = newRows;
-        endRemoveRows();
-    } else if (newRows > m_rows) {
-        beginInsertRows({}, m_rows, newRows - 1);
-        m_rows = newRows;
-        endInsertRows();
-    }
-    if (m_rows > 0 && !m_columns.isEmpty()) emit dataChanged(index(0, 0), index(m_rows - 1, int(m_columns.size()) - 1));
+    resizeRowsAtEnd(m_rows, n + (m_totalsOn && n > 0 ? 1 : 0));
 }
 
 void ItemGridModel::sortRows()

@@ -109,22 +109,7 @@ void PagedQueryModel::close()
     changeRowCount(0);
 }
 
-void PagedQueryModel::changeRowCount(int newCount)
-{
-    // Rows change without a model reset, so the grid keeps its column
-    // widths, order and hidden columns.
-    if (newCount < m_rows) {
-        beginRemoveRows({}, newCount, m_rows - 1);
-        m_rows = newCount;
-        endRemoveRows();
-    } else if (newCount > m_rows) {
-        beginInsertRows({}, m_rows, newCount - 1);
-        m_rows = newCount;
-        endInsertRows();
-    }
-    if (m_rows > 0 && !m_columns.isEmpty())
-        emit dataChanged(index(0, 0), index(m_rows - 1, int(m_columns.size()) - 1));
-}
+void PagedQueryModel::changeRowCount(int newCount) { resizeRowsAtEnd(m_rows, newCount); }
 
 bool PagedQueryModel::sortByField(const QString &field, Qt::SortOrder order)
 {
