@@ -16,3 +16,20 @@ INSERT INTO ExcelInsertList (TableName, PX, LCaption, LField, LExcel, msgflag, L
 ('DepartPeson', 9, '职称', 'C_duty', 'I', 0, 0, '数据字典"职称"中的名称', 0),
 ('DepartPeson', 10, '入职日期', 'OnWorkDate', 'J', 1, 3, '空白为导入当天', 0),
 ('DepartPeson', 11, '备注', 'C_sremark', 'K', 0, 0, '', 0);
+
+INSERT INTO ExcelInsertList (TableName, PX, LCaption, LField, LExcel, msgflag, LType, LNote, ZDCodeFlag) VALUES
+('CustomInfo', 1, '客户编号', 'CustomCode', 'A', 1, 0, '必填；"新增"时不能与已有客户相同，"修改"时按编号找到客户', 0),
+('CustomInfo', 2, '客户名称', 'CustomName', 'B', 1, 0, '"新增"时必填', 0),
+('CustomInfo', 3, '客户类型', 'CustomType', 'C', 1, 0, '客户类型中的名称；"新增"时必填', 0),
+('CustomInfo', 4, '性别', 'CustomSex', 'D', 1, 0, '男 或 女', 0),
+('CustomInfo', 5, '部门', 'DepartID', 'E', 1, 0, '部门名称或部门编码；"新增"时必填', 0),
+('CustomInfo', 6, '电话', 'CustomTel', 'F', 1, 0, '"新增"时必填', 0),
+('CustomInfo', 7, '备用电话', 'CustomByTel', 'G', 0, 0, '', 0),
+('CustomInfo', 8, '证件名称', 'Zhengjian', 'H', 1, 0, '', 0),
+('CustomInfo', 9, '证件号码', 'ZhengjianCode', 'I', 1, 0, '', 0),
+('CustomInfo', 10, '生日', 'BirthDate', 'J', 1, 3, '如 1990-01-31 或 1990/1/31', 0),
+('CustomInfo', 11, '客户地址', 'CustomAdder', 'K', 0, 0, '', 0),
+('CustomInfo', 12, '折扣', 'DisCount', 'L', 0, 1, '1 为不打折，0.9 为九折', 0),
+('CustomInfo', 13, '初始金额', 'InitMoneys', 'M', 0, 2, '"新增"时也是当前金额', 0),
+('CustomInfo', 14, '初始积分', 'InitJifen', 'N', 0, 1, '"新增"时也是当前积分', 0),
+('CustomInfo', 15, '备注', 'Notes', 'O', 0, 0, '', 0);

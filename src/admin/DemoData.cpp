@@ -1,6 +1,7 @@
 #include "admin/DemoData.h"
 #include "app/Passwords.h"
 #include "app/Startup.h"
+#include "customers/CustomerDemo.h"
 #include "db/DbError.h"
 #include "db/Sql.h"
 #include "db/TransactionGuard.h"
@@ -94,6 +95,7 @@ void DemoData::fill(const Database &db)
                                      "ZhengjianCode, BirthDate, DepartID, InputMan) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 'ADMIN')"),
                   {QString::fromLatin1(c.code), QString::fromUtf8(c.name), QString::fromUtf8(c.sex), QString::fromLatin1(c.tel),
                    QStringLiteral("身份证"), QString::fromLatin1(c.id), c.birth, c.store});
+    fillCustomerDemo(db);
     fillSettingsDemo(db);
     tx.commit();
 }

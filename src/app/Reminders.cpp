@@ -18,6 +18,22 @@ QString checkedScope(const QString &scope)
 }
 } // namespace
 
+BirthdayDays daysToBirthday(const Database &db, const QString &column, const QDate &today)
+{
+    const Dialect &dl = db.dialect();
+    const QString md = dl.monthDay(column);
+    // This year's birthday; 29 February falls on the 28th in other years.
+    const QString thisYear = QStringLiteral("(p.yr || '-' || CASE WHEN ") + md + QStringLiteral(" = '02-29' THEN p.feb29 ELSE ")
+        + md + QStringLiteral(" END)");
+    BirthdayDays b;
+    b.expr = QStringLiteral("CASE WHEN ") + column + QStringLiteral(" IS NULL OR ") + md + QStringLiteral(" < p.md THEN NULL ELSE CAST(")
+        + dl.daysBetween(QStringLiteral("p.today"), thisYear) + QStringLiteral(" AS INTEGER) END");
+    b.join = QStringLiteral(" CROSS JOIN (SELECT ? AS today, ? AS md, ? AS yr, ? AS feb29) p");
+    b.binds << Sql::dateText(today) << today.toString(QStringLiteral("MM-dd")) << QString::number(today.year())
+            << (QDate::isLeapYear(today.year()) ? QStringLiteral("02-29") : QStringLiteral("02-28"));
+    return b;
+}
+
 QString birthdayCondition(const Database &db, const QString &column, const QDate &today, int days, QVariantList &binds)
 {
     if (days < 0) return QStringLiteral("1 = 0");

@@ -3,6 +3,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QVariantList>
 #include <array>
 
 // The six reminder counts of the main window's reminder page. Every date
@@ -32,5 +33,16 @@ Options sessionOptions(const Database &db);
 // The birthday condition on a date column: its month and day fall between
 // today and today + days, across the year end too. Appends the binds.
 QString birthdayCondition(const Database &db, const QString &column, const QDate &today, int days, QVariantList &binds);
+
+// Days from today to this year's birthday in a date column of alias `a`'s
+// row, null when it has passed or is unknown: `expr` is the select column
+// and `join` the row source it reads today from (" CROSS JOIN (...) p"),
+// whose `binds` go where the join stands.
+struct BirthdayDays {
+    QString expr;
+    QString join;
+    QVariantList binds;
+};
+BirthdayDays daysToBirthday(const Database &db, const QString &column, const QDate &today);
 
 } // namespace Reminders

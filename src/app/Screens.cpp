@@ -1,6 +1,7 @@
 #include "app/ScreenRegistry.h"
 #include "admin/SystemAdminScreens.h"
 #include "app/ShellDialogs.h"
+#include "customers/CustomerScreens.h"
 #include "settings/SettingsScreens.h"
 #include "staff/StaffScreens.h"
 
@@ -18,4 +19,5 @@ void registerAllScreens()
     registerSettingsScreens();
     registerSystemAdminScreens();
     registerStaffScreens();
+    registerCustomerScreens();
 }

@@ -10,17 +10,6 @@ namespace {
 
 using namespace SpreadsheetImport;
 
-int departmentId(const Database &db, const QString &text)
-{
-    // A code names one department; a name only when no other department has it.
-    const auto byCode = Sql::rows(db, QStringLiteral("SELECT DepartID FROM Department WHERE DepartCode = ? LIMIT 2"), {text});
-    if (byCode.size() == 1) return byCode.first().value(0).toInt();
-    const auto byName = Sql::rows(db, QStringLiteral("SELECT DepartID FROM Department WHERE DepartName = ? LIMIT 2"), {text});
-    if (byName.size() == 1) return byName.first().value(0).toInt();
-    if (byName.isEmpty() && byCode.isEmpty()) throw RuleError(QStringLiteral("部门“%1”不存在").arg(text));
-    throw RuleError(QStringLiteral("有多个部门叫“%1”，请填写部门编码").arg(text));
-}
-
 int dictionaryValue(const Database &db, int itemId, const QString &caption, const QString &text)
 {
     const QVariant v = Sql::scalar(db,
@@ -84,6 +73,17 @@ public:
 };
 
 } // namespace
+
+int departmentId(const Database &db, const QString &text)
+{
+    // A code names one department; a name only when no other department has it.
+    const auto byCode = Sql::rows(db, QStringLiteral("SELECT DepartID FROM Department WHERE DepartCode = ? LIMIT 2"), {text});
+    if (byCode.size() == 1) return byCode.first().value(0).toInt();
+    const auto byName = Sql::rows(db, QStringLiteral("SELECT DepartID FROM Department WHERE DepartName = ? LIMIT 2"), {text});
+    if (byName.size() == 1) return byName.first().value(0).toInt();
+    if (byName.isEmpty() && byCode.isEmpty()) throw RuleError(QStringLiteral("部门“%1”不存在").arg(text));
+    throw RuleError(QStringLiteral("有多个部门叫“%1”，请填写部门编码").arg(text));
+}
 
 void registerImporter()
 {

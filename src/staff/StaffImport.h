@@ -1,4 +1,7 @@
 #pragma once
+#include "db/Database.h"
+
+#include <QString>
 
 // Staff rows from a spreadsheet ("人员资料导入"): registers the importer of
 // DepartPeson with the spreadsheet import. Every row goes through the staff
@@ -6,5 +9,9 @@
 namespace StaffImport {
 
 void registerImporter();
+
+// The department a spreadsheet names by code or, when no other department
+// has it, by name. Throws RuleError for an unknown or ambiguous text.
+int departmentId(const Database &db, const QString &text);
 
 } // namespace StaffImport

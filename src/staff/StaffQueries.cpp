@@ -33,11 +33,7 @@ void addContains(Conditions &out, const Database &db, const QString &column, con
 
 Built staffSelect(const Database &db, const QDate &today)
 {
-    const Dialect &dl = db.dialect();
-    const QString md = dl.monthDay(QStringLiteral("a.DT_birthday"));
-    // This year's birthday; 29 February moves to the 28th in other years.
-    const QString thisYear = QStringLiteral("(p.yr || '-' || CASE WHEN ") + md + QStringLiteral(" = '02-29' THEN p.feb29 ELSE ")
-        + md + QStringLiteral(" END)");
+    const Reminders::BirthdayDays days = Reminders::daysToBirthday(db, QStringLiteral("a.DT_birthday"), today);
     Built b;
     b.sql = QStringLiteral(
         "SELECT a.C_code, a.C_name, a.DepartID, a.C_sex, a.nl, a.DT_birthday, a.jiguan, a.C_sfnumber, a.C_addtel, "
@@ -55,13 +51,10 @@ Built staffSelect(const Database &db, const QDate &today)
         "CASE WHEN a.I_signed = 1 THEN '在岗' ELSE '离岗' END AS I_signedName, "
         "CASE a.TichengFlag WHEN 0 THEN '按租赁费提成' WHEN 1 THEN '按代驾费提成' WHEN 2 THEN '按每日补贴' "
         "WHEN 3 THEN '按补贴和租赁费提成' WHEN 4 THEN '按补贴和代驾费提成' ELSE '' END AS TichengFlagName, "
-        "(SELECT d.DepartName FROM Department d WHERE d.DepartID = a.DepartID) AS DepartName, "
-        "CASE WHEN a.DT_birthday IS NULL OR ") + md + QStringLiteral(" < p.md THEN NULL ELSE CAST(")
-        + dl.daysBetween(QStringLiteral("p.today"), thisYear) + QStringLiteral(" AS INTEGER) END AS BirthDay "
-        "FROM DepartPeson a CROSS JOIN (SELECT ? AS today, ? AS md, ? AS yr, ? AS feb29) p");
+        "(SELECT d.DepartName FROM Department d WHERE d.DepartID = a.DepartID) AS DepartName, ")
+        + days.expr + QStringLiteral(" AS BirthDay FROM DepartPeson a") + days.join;
     // The server's today, bound once in the FROM clause.
-    b.binds << Sql::dateText(today) << today.toString(QStringLiteral("MM-dd")) << QString::number(today.year())
-            << (QDate::isLeapYear(today.year()) ? QStringLiteral("02-29") : QStringLiteral("02-28"));
+    b.binds = days.binds;
 
     return b;
 }

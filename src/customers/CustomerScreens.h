@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the customer screens and the customer import.
+void registerCustomerScreens();
