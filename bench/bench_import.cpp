@@ -5,7 +5,7 @@
 //
 //   bench_import [rows]
 #include "BenchMemory.h"
-#include "ui/SpreadsheetReader.h"
+#include "core/SpreadsheetReader.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -3,7 +3,7 @@
 // sheet, the shared strings, the styles and the workbook, and stored in a
 // zip, so the fuzzer works on the XML rather than on compressed bytes.
 #include "FuzzInput.h"
-#include "ui/SpreadsheetReader.h"
+#include "core/SpreadsheetReader.h"
 
 #include <zip.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 #include "db/Database.h"
 #include "db/Money.h"
-#include "ui/TreePaths.h"
+#include "core/TreePaths.h"
 
 #include <QString>
 #include <QVector>

@@ -1,6 +1,6 @@
 #include "staff/StaffService.h"
-#include "app/LoginService.h"
-#include "app/Passwords.h"
+#include "core/LoginService.h"
+#include "core/Passwords.h"
 #include "db/DbError.h"
 #include "db/RowLock.h"
 #include "db/SchemaCatalog.h"

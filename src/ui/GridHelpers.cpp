@@ -1,7 +1,7 @@
 #include "ui/GridHelpers.h"
-#include "app/Session.h"
+#include "core/Session.h"
 #include "ui/DataGrid.h"
-#include "ui/PagedQueryModel.h"
+#include "core/PagedQueryModel.h"
 
 #include <QApplication>
 #include <QPainter>

@@ -1,10 +1,10 @@
 #include "ui/QuickLocate.h"
 #include "ui/Widgets.h"
 #include "ui/FormStyle.h"
-#include "app/Messages.h"
+#include "ui/Messages.h"
 #include "db/DbError.h"
 #include "ui/DataGrid.h"
-#include "ui/PagedQueryModel.h"
+#include "core/PagedQueryModel.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>
