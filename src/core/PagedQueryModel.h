@@ -1,4 +1,5 @@
 #pragma once
+#include "core/GridModel.h"
 #include "db/Database.h"
 
 #include <QAbstractTableModel>
@@ -8,35 +9,12 @@
 #include <QVector>
 #include <functional>
 
-// What a grid column shows and how.
-enum class ColumnKind { Text, Int, Float, Money, Date, DateTime };
-
-struct GridColumn {
-    QString field;          // result column (its name or alias in the select list)
-    QString caption;        // title caption
-    int width = 80;         // pixels
-    ColumnKind kind = ColumnKind::Text;
-    bool sortable = true;   // a title click sorts by it
-    bool visible = true;    // shown by default
-    bool offered = true;    // listed in the column dialog; a column not offered is hidden when the dialog saves
-    QString format = {};    // display mask, set by SetFieldDisplayFormats ("#0.00", "yyyy-MM-dd", ...)
-    bool editable = false;  // edited in the grid; the edits wait in the model until the screen saves them
-    QColor background = {}; // cells drawn on this colour (an edited value column); invalid: the grid's stripes
-    Qt::Alignment alignment = {};   // empty: numbers right, the rest left
-};
-
 // A value typed into an editable column and not saved yet.
 struct PendingEdit {
     QVariant key;           // the row's key value
     QString field;          // the edited column
     QVariant value;         // the new value, typed for the column's kind
     QVariant original;      // the stored value when the edit was made
-};
-
-// One term of an ORDER BY: a result column and its direction.
-struct SortTerm {
-    QString field;
-    Qt::SortOrder order = Qt::AscendingOrder;
 };
 
 // A read-only grid model over a query of any size. It counts the rows once
@@ -48,23 +26,14 @@ struct SortTerm {
 // The select text is built by the screen from fixed fragments; outside
 // values travel only in the bound list. Sort columns come from the declared
 // column list, never from text.
-class PagedQueryModel : public QAbstractTableModel {
+class PagedQueryModel : public GridModel {
     Q_OBJECT
 public:
     explicit PagedQueryModel(const Database &db, QObject *parent = nullptr);
 
-    // ---- columns
-    void setColumns(const QVector<GridColumn> &columns);
-    const QVector<GridColumn> &columns() const { return m_columns; }
-    const GridColumn &column(int c) const { return m_columns.at(c); }
-    GridColumn &columnRef(int c) { return m_columns[c]; }
-    int columnOfField(const QString &field) const;     // -1 when not declared
-    // Rebinds the columns: column i shows fields[i] with captions[i]. Widths,
-    // visibility and the like stay with the position (the grid keeps them).
-    void rebindColumns(const QStringList &fields, const QStringList &captions);
-    void setCaption(int c, const QString &caption);
-    // Repaints after columnRef() changed captions or formats.
-    void notifyColumnsChanged();
+    // ---- columns (GridModel); a column whose field is not a plain name
+    // cannot be sorted.
+    void setColumns(const QVector<GridColumn> &columns) override;
 
     // ---- query
     // Opens the query: counts its rows and drops every cached window. The
@@ -76,7 +45,7 @@ public:
     void refresh();
     // Closes the data set: no rows until the next setQuery.
     void close();
-    bool isOpen() const { return m_open; }
+    bool isOpen() const override { return m_open; }
     QString selectSql() const { return m_sql; }
     QVariantList binds() const { return m_binds; }
     QString keyField() const { return m_keyField; }
@@ -85,9 +54,7 @@ public:
     // ---- sort
     // Sorts by a declared, sortable column; false (and nothing changes) for
     // any other field. The rows are read again as the grid shows them.
-    bool sortByField(const QString &field, Qt::SortOrder order);
-    QString sortField() const { return m_sortField; }
-    Qt::SortOrder sortOrder() const { return m_sortOrder; }
+    bool sortByField(const QString &field, Qt::SortOrder order) override;
     // The ORDER BY text in use (over the result alias t).
     QString orderByClause(const QString &alias = QStringLiteral("t")) const;
     // The terms of that order: the sort (or the declared order), then the key.
@@ -95,8 +62,7 @@ public:
 
     // ---- access (rows are fetched as needed)
     QVariant value(int row, const QString &field) const;
-    QVariant rawValue(int row, int column) const;
-    QString displayText(int row, int column) const;
+    QVariant rawValue(int row, int column) const override;
     QSqlRecord record(int row) const;
     QVariant keyAt(int row) const { return value(row, m_keyField); }
     int pageSize() const { return m_pageSize; }
@@ -139,12 +105,9 @@ public:
     // (contains, ignoring case) for text columns, equal for numbers and
     // dates. -1 when none matches or the text does not fit the column.
     // Throws DbError.
-    int locate(int column, const QString &text, bool partial) const;
+    int locate(int column, const QString &text, bool partial) const override;
     // Sums of result columns over the whole result (Money values). Throws DbError.
     QVector<QVariant> sums(const QStringList &fields) const;
-
-    // Text of a value as the column shows it.
-    static QString formatValue(const QVariant &v, const GridColumn &col);
 
     // Row colours and the like: called for Qt::ForegroundRole,
     // Qt::BackgroundRole and Qt::FontRole with the row's record.
@@ -152,9 +115,7 @@ public:
 
     // QAbstractTableModel
     int rowCount(const QModelIndex &parent = {}) const override;
-    int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
 
@@ -177,13 +138,10 @@ private:
     int fieldIndex(const Page &p, const QString &field) const;
 
     Database m_db;
-    QVector<GridColumn> m_columns;
     QString m_sql;
     QVariantList m_binds;
     QString m_keyField;
     QVector<SortTerm> m_defaultOrder;
-    QString m_sortField;
-    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     bool m_open = false;
     bool m_suspended = false;
     int m_rows = 0;

@@ -1,12 +1,3 @@
 #pragma once
-#include "db/DbError.h"
-
-// A refused input: the message for the operator and the input to focus.
-class InputError : public RuleError {
-public:
-    InputError(const QString &message, const QString &field) : RuleError(message), m_field(field) {}
-    QString field() const { return m_field; }
-
-private:
-    QString m_field;
-};
+// InputError lives with the database and rule errors.
+#include "db/InputError.h"

@@ -23,7 +23,7 @@ public:
     {
         auto *edit = new QLineEdit(parent);
         edit->setFrame(false);
-        const auto *model = qobject_cast<const PagedQueryModel *>(index.model());
+        const auto *model = qobject_cast<const GridModel *>(index.model());
         if (!model || index.column() >= model->columnCount()) return edit;
         const GridColumn &col = model->column(index.column());
         QString pattern;
@@ -79,7 +79,11 @@ DataGrid::DataGrid(QWidget *parent) : QTableView(parent)
     connect(h, &QHeaderView::sectionClicked, this, [this](int logical) { ToggleColumnSort(this, logical); });
 }
 
-void DataGrid::setQueryModel(PagedQueryModel *model)
+void DataGrid::setQueryModel(PagedQueryModel *model) { setGridModel(model); }
+
+PagedQueryModel *DataGrid::queryModel() const { return qobject_cast<PagedQueryModel *>(m_model); }
+
+void DataGrid::setGridModel(GridModel *model)
 {
     m_model = model;
     setModel(model);

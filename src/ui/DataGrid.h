@@ -2,9 +2,11 @@
 #include <QHash>
 #include <QTableView>
 
+class GridModel;
 class PagedQueryModel;
 
-// The grid of list screens over a PagedQueryModel: fixed row heights,
+// The grid of list screens over a GridModel (the paged SQL model, or
+// ItemGridModel over any item model): fixed row heights,
 // striped rows, title-click sort, movable columns. Column layouts are
 // handled by position (left to right, as the operator sees them): each
 // position shows one field with a caption, a width and a visibility.
@@ -16,8 +18,11 @@ public:
     explicit DataGrid(QWidget *parent = nullptr);
 
     // Sets the model and applies its declared widths and hidden columns.
+    void setGridModel(GridModel *model);
+    GridModel *gridModel() const { return m_model; }
     void setQueryModel(PagedQueryModel *model);
-    PagedQueryModel *queryModel() const { return m_model; }
+    // The paged SQL model shown, null for another model.
+    PagedQueryModel *queryModel() const;
 
     int positionCount() const;
     int logicalAt(int position) const;
@@ -53,7 +58,7 @@ protected:
     void wheelEvent(QWheelEvent *event) override;
 
 private:
-    PagedQueryModel *m_model = nullptr;
+    GridModel *m_model = nullptr;
     QHash<int, int> m_hiddenWidths;   // by logical column
     bool m_wheelMovesRow = false;
 };

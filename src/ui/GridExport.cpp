@@ -55,6 +55,13 @@ QString defaultFileName(const QString &title)
                                            + QStringLiteral(".xlsx"));
 }
 
+bool looksNumeric(const QString &text)
+{
+    bool ok = false;
+    Money::parse(text, &ok);
+    return ok && !text.trimmed().isEmpty();
+}
+
 // One export: the workbook, its formats, the progress dialog and the
 // outcome. Both kinds of model write through it.
 class SheetWriter {
@@ -109,7 +116,11 @@ public:
             const QVariant v = value(i);
             if (v.isNull() || !v.isValid()) continue;
             lxw_error rc = LXW_NO_ERROR;
-            const ColumnKind kind = ec.column.kind;
+            // A label in a number column (the totals row's "合计") stays text.
+            const ColumnKind kind = v.typeId() == QMetaType::QString && GridModel::isNumeric(ec.column.kind)
+                    && !looksNumeric(v.toString())
+                ? ColumnKind::Text
+                : ec.column.kind;
             if (!m_options.valuesAsText && kind == ColumnKind::Int) {
                 rc = worksheet_write_number(m_ws, lxw_row_t(m_row), lxw_col_t(i), double(v.toLongLong()), ec.format);
             } else if (!m_options.valuesAsText && (kind == ColumnKind::Money || kind == ColumnKind::Float)) {
@@ -192,23 +203,6 @@ private:
     bool m_failed = false, m_cancelled = false, m_truncated = false;
 };
 
-// The kind of a plain model's value: numbers stay numbers, the rest is text.
-ColumnKind kindOfValue(const QVariant &v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        return ColumnKind::Int;
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return ColumnKind::Float;
-    default:
-        return ColumnKind::Text;
-    }
-}
-
 } // namespace
 
 QString ExportModelToExcel(QAbstractItemModel *model, const QHeaderView *header, const QString &title,
@@ -216,6 +210,7 @@ QString ExportModelToExcel(QAbstractItemModel *model, const QHeaderView *header,
 {
     if (!model || !header) return {};
     auto *paged = qobject_cast<PagedQueryModel *>(model);
+    auto *grid = qobject_cast<GridModel *>(model);
 
     // The exported columns: visible, of some width, in the order shown (or
     // the fields asked for); a result column of a query model.
@@ -229,14 +224,15 @@ QString ExportModelToExcel(QAbstractItemModel *model, const QHeaderView *header,
         for (int p = 0; p < header->count(); ++p) {
             const int l = header->logicalIndex(p);
             if (l < 0 || l >= model->columnCount() || header->isSectionHidden(l) || header->sectionSize(l) == 0) continue;
-            if (paged) {
-                if (!paged->column(l).field.trimmed().isEmpty()) columns.append(ExportColumn{paged->column(l), l});
+            if (grid) {
+                if (!grid->column(l).field.trimmed().isEmpty()) columns.append(ExportColumn{grid->column(l), l});
                 continue;
             }
             GridColumn gc;
             gc.caption = model->headerData(l, Qt::Horizontal, Qt::DisplayRole).toString();
             gc.width = header->sectionSize(l);
-            gc.kind = model->rowCount() > 0 ? kindOfValue(model->index(0, l).data(Qt::DisplayRole)) : ColumnKind::Text;
+            gc.kind = model->rowCount() > 0 ? GridModel::kindOfValue(model->index(0, l).data(Qt::DisplayRole)) : ColumnKind::Text;
+            if (GridModel::isDate(gc.kind)) gc.kind = ColumnKind::Text;   // dates as the model shows them
             columns.append(ExportColumn{gc, l});
         }
     }
@@ -261,6 +257,11 @@ QString ExportModelToExcel(QAbstractItemModel *model, const QHeaderView *header,
             sheet.fail();
         }
         paged->setSuspended(false);
+    } else if (grid) {
+        // Rows as the grid shows them (its order, a totals row last), values
+        // as stored so numbers stay numbers.
+        for (int r = 0; r < grid->rowCount(); ++r)
+            if (!sheet.writeRow([&](int i) { return grid->rawValue(r, cols[i].modelColumn); })) break;
     } else {
         for (int r = 0; r < model->rowCount(); ++r)
             if (!sheet.writeRow([&](int i) { return model->index(r, cols[i].modelColumn).data(Qt::DisplayRole); })) break;
@@ -271,6 +272,6 @@ QString ExportModelToExcel(QAbstractItemModel *model, const QHeaderView *header,
 QString ExportGridToExcel(DataGrid *grid, const QString &title, const QString &subtitle, const ExportOptions &options,
                           QWidget *parent)
 {
-    if (!grid || !grid->queryModel()) return {};
-    return ExportModelToExcel(grid->queryModel(), grid->horizontalHeader(), title, subtitle, options, parent);
+    if (!grid || !grid->gridModel()) return {};
+    return ExportModelToExcel(grid->gridModel(), grid->horizontalHeader(), title, subtitle, options, parent);
 }

@@ -18,8 +18,9 @@ struct ExportOptions {
 // subtitle, row 3 the captions of the exported columns (not hidden by the
 // header, width not zero, in the header's order), data from row 4, every
 // cell in blue. A PagedQueryModel streams its whole result from the database
-// (numbers and money as numbers, dates as shown); any other model gives its
-// shown texts, numbers as numbers. A progress dialog can cancel.
+// (numbers and money as numbers, dates as shown); another GridModel gives
+// its rows in the grid's order with their stored values (a totals row
+// included); any other model gives its shown texts, numbers as numbers. A progress dialog can cancel.
 // Returns the file written; empty when cancelled or failed ("Excel 文件保存失败!").
 QString ExportModelToExcel(QAbstractItemModel *model, const QHeaderView *header, const QString &title,
                            const QString &subtitle, const ExportOptions &options = {}, QWidget *parent = nullptr);

@@ -1,7 +1,7 @@
 #include "ui/GridHelpers.h"
 #include "core/Session.h"
 #include "ui/DataGrid.h"
-#include "core/PagedQueryModel.h"
+#include "core/GridModel.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -9,7 +9,7 @@
 void ToggleColumnSort(DataGrid *grid, int column)
 {
     if (!grid) return;
-    PagedQueryModel *model = grid->queryModel();
+    GridModel *model = grid->gridModel();
     if (!model || !model->isOpen() || column < 0 || column >= model->columnCount()) return;
     const GridColumn &col = model->column(column);
     if (!col.sortable || col.field.isEmpty()) return;
@@ -19,7 +19,7 @@ void ToggleColumnSort(DataGrid *grid, int column)
     if (model->sortByField(col.field, order)) grid->showSortIndicator();
 }
 
-void SetFieldDisplayFormats(PagedQueryModel *model, bool dateOnly)
+void SetFieldDisplayFormats(GridModel *model, bool dateOnly)
 {
     if (!model) return;
     for (int c = 0; c < model->columnCount(); ++c) {

@@ -3,7 +3,7 @@
 #include <QString>
 
 class DataGrid;
-class PagedQueryModel;
+class GridModel;
 
 // Title click: sorts by the column's field, ascending on the first click of
 // a column and then alternating. Nothing happens when the grid has no open
@@ -14,7 +14,7 @@ void ToggleColumnSort(DataGrid *grid, int column);
 // (upper-cased) contains neither "AMOUNT" nor "NUM" get the money display
 // format; date columns "yyyy-MM-dd", date-time columns "yyyy-MM-dd hh:mm"
 // (or "yyyy-MM-dd" for all of them when dateOnly is set).
-void SetFieldDisplayFormats(PagedQueryModel *model, bool dateOnly = false);
+void SetFieldDisplayFormats(GridModel *model, bool dateOnly = false);
 
 // Spreadsheet column name of 1..702: "A".."Z", "AA".."ZZ"; empty outside.
 QString ColumnLetters(int n);

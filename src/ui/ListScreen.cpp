@@ -90,12 +90,12 @@ TListScreen::TListScreen(QWidget *parent) : QWidget(parent)
     auto *statusBar = new QFrame(this);
     statusBar->setObjectName(QStringLiteral("StatusBar1"));
     statusBar->setFrameShape(QFrame::StyledPanel);
-    auto *statusLayout = new QHBoxLayout(statusBar);
-    statusLayout->setContentsMargins(4, 1, 4, 1);
+    m_statusLayout = new QHBoxLayout(statusBar);
+    m_statusLayout->setContentsMargins(4, 1, 4, 1);
     m_status = new QLabel(statusBar);
     m_status->setObjectName(QStringLiteral("lblTotal"));
-    statusLayout->addWidget(m_status);
-    statusLayout->addStretch();
+    m_statusLayout->addWidget(m_status);
+    m_statusLayout->addStretch();
     layout->addWidget(statusBar);
 }
 
@@ -123,6 +123,49 @@ void TListScreen::setSidePanel(QWidget *panel, int defaultWidth)
     vl->insertWidget(at, m_splitter, 1);
     applySidePanelWidth(defaultWidth);
     connect(m_splitter, &QSplitter::splitterMoved, this, [this] { m_sideChanged = true; });
+}
+
+GridModel *TListScreen::gridModel() const { return m_grid->gridModel(); }
+
+void TListScreen::showGridModel(GridModel *model) { m_grid->setGridModel(model ? model : m_model); }
+
+void TListScreen::setGridCompanion(QWidget *panel, Qt::Orientation orientation)
+{
+    if (!panel || m_companionSplitter) return;
+    m_companionSplitter = new QSplitter(orientation, this);
+    m_companionSplitter->setObjectName(QStringLiteral("SplitterCompanion"));
+    m_companionSplitter->setChildrenCollapsible(false);
+    // The grid's place (the screen's layout or the side panel's splitter)
+    // takes the new splitter.
+    if (m_splitter) {
+        const int at = m_splitter->indexOf(m_grid);
+        m_splitter->replaceWidget(at, m_companionSplitter);
+    } else {
+        auto *vl = static_cast<QVBoxLayout *>(layout());
+        const int at = vl->indexOf(m_grid);
+        vl->removeWidget(m_grid);
+        vl->insertWidget(at, m_companionSplitter, 1);
+    }
+    m_companionSplitter->addWidget(m_grid);
+    m_companionSplitter->addWidget(panel);
+    m_companionSplitter->setStretchFactor(0, 3);
+    m_companionSplitter->setStretchFactor(1, 2);
+}
+
+void TListScreen::addFilterCell(QWidget *cell)
+{
+    cell->setParent(m_filterPanel);
+    const int n = m_filterLayout->count();
+    m_filterLayout->addWidget(cell, n / kFiltersPerRow, n % kFiltersPerRow);
+    m_filterPanel->show();
+}
+
+QLabel *TListScreen::addStatusLabel(const QString &objectName)
+{
+    auto *label = new QLabel(m_status->parentWidget());
+    label->setObjectName(objectName);
+    m_statusLayout->insertWidget(m_statusLayout->count() - 1, label);
+    return label;
 }
 
 int TListScreen::sidePanelWidth() const { return m_splitter ? m_splitter->sizes().value(0) : 0; }
@@ -287,10 +330,8 @@ void TListScreen::addFilter(const FilterDef &def)
         h->addWidget(w.check);
         break;
     }
-    const int n = int(m_filters.size());
-    m_filterLayout->addWidget(cell, n / kFiltersPerRow, n % kFiltersPerRow);
+    addFilterCell(cell);
     m_filters.append(w);
-    m_filterPanel->show();
 }
 
 void TListScreen::applyFilter(const FilterWidgets &w, FilterBuilder &f) const
@@ -391,7 +432,7 @@ bool TListScreen::refreshQuery(const QString &handler)
 
 void TListScreen::afterQuery()
 {
-    m_status->setText(QStringLiteral("合计：") + QString::number(m_model->rowCount()));
+    m_status->setText(QStringLiteral("合计：") + QString::number(gridModel()->dataRowCount()));
 }
 
 void TListScreen::rowActivated(int) {}
@@ -418,7 +459,7 @@ void TListScreen::searchGrid()
 
 void TListScreen::exportGrid()
 {
-    if (!exportAllowed() || m_model->rowCount() == 0) return;
+    if (!exportAllowed() || gridModel()->dataRowCount() == 0) return;
     ExportGridToExcel(m_grid, m_exportTitle.isEmpty() ? m_screenName : m_exportTitle, QString(), {}, this);
 }
 

@@ -65,13 +65,22 @@ public:
     QString screenName() const { return m_screenName; }
     QString gridSection() const { return m_section; }
     DataGrid *grid() const { return m_grid; }
+    // The paged SQL model of the declared select.
     PagedQueryModel *model() const { return m_model; }
+    // The model the grid shows: model(), or the one given to showGridModel().
+    GridModel *gridModel() const;
+    // Shows another model in the grid (an ItemGridModel over a result held
+    // in memory): sort, layouts, quick locate, export and "合计：" work on it.
+    // Null goes back to model().
+    void showGridModel(GridModel *model);
+    // The splitter of the grid and its companion panel (a chart), if any.
+    QSplitter *companionSplitter() const { return m_companionSplitter; }
     QLabel *statusLabel() const { return m_status; }
     QWidget *filterPanel() const { return m_filterPanel; }
     QPushButton *button(const QString &objectName) const;
 
     // "查询": the declared select with the filters' conditions.
-    void runQuery();
+    virtual void runQuery();
     // The SQL and bound values "查询" would run now.
     QString currentSql(QVariantList *binds) const;
     // Opens any select of this screen (its own query dialog, a fixed list).
@@ -114,6 +123,15 @@ protected:
     void setCloseLogName(const QString &name) { m_log.setCloseModule(name); }
     // Places the panel to the left of the grid (once per screen).
     void setSidePanel(QWidget *panel, int defaultWidth = 180);
+    // Puts a panel (a chart) beside (Qt::Horizontal) or under the grid, in
+    // a splitter of its own.
+    void setGridCompanion(QWidget *panel, Qt::Orientation orientation);
+    // A filter cell of the screen's own making, placed like the declared ones.
+    void addFilterCell(QWidget *cell);
+    // A further pane in the status bar, after "合计：".
+    QLabel *addStatusLabel(const QString &objectName);
+    // Both log lines under this module instead of the screen name.
+    void setLogModule(const QString &module) { m_log.setModule(module); }
     void setQueryOnShow(bool on) { m_queryOnShow = on; }
     void setExportTitle(const QString &title) { m_exportTitle = title; }
     void addFilter(const FilterDef &def);
@@ -149,7 +167,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
-    bool exportAllowed() const;
+    virtual bool exportAllowed() const;
 
 private:
     struct FilterWidgets {
@@ -186,6 +204,8 @@ private:
     QGridLayout *m_filterLayout;
     QLabel *m_status;
     QSplitter *m_splitter = nullptr;
+    QSplitter *m_companionSplitter = nullptr;
+    QHBoxLayout *m_statusLayout = nullptr;
     QWidget *m_side = nullptr;
     bool m_sideChanged = false;
     QVector<FilterWidgets> m_filters;

@@ -4,7 +4,7 @@
 #include "ui/Messages.h"
 #include "db/DbError.h"
 #include "ui/DataGrid.h"
-#include "core/PagedQueryModel.h"
+#include "core/GridModel.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>
@@ -31,7 +31,7 @@ TFrmQuickLocate::TFrmQuickLocate(DataGrid *grid, int column, QWidget *parent) : 
     auto *grid_ = new QGridLayout(group);
     m_choices = new QButtonGroup(this);
     int n = 0;
-    PagedQueryModel *model = grid->queryModel();
+    GridModel *model = grid->gridModel();
     for (int p = 0; p < grid->positionCount(); ++p) {
         if (!grid->isVisibleAt(p)) continue;
         const int logical = grid->logicalAt(p);
@@ -79,7 +79,7 @@ void TFrmQuickLocate::chooseColumn(int column)
         return;
     }
     b->setChecked(true);
-    m_mode->setText(exactKind(m_grid->queryModel()->column(column).kind) ? QStringLiteral("精确定位")
+    m_mode->setText(exactKind(m_grid->gridModel()->column(column).kind) ? QStringLiteral("精确定位")
                                                                          : QStringLiteral("模糊定位"));
 }
 
@@ -88,7 +88,7 @@ int TFrmQuickLocate::chosenColumn() const { return m_choices->checkedId(); }
 bool TFrmQuickLocate::isExactMode() const
 {
     const int c = chosenColumn();
-    return c >= 0 && exactKind(m_grid->queryModel()->column(c).kind);
+    return c >= 0 && exactKind(m_grid->gridModel()->column(c).kind);
 }
 
 int TFrmQuickLocate::search()
@@ -106,7 +106,7 @@ int TFrmQuickLocate::search()
     }
     int row = -1;
     try {
-        row = m_grid->queryModel()->locate(c, text, !isExactMode());
+        row = m_grid->gridModel()->locate(c, text, !isExactMode());
     } catch (const DbError &e) {
         ShowMessage(QStringLiteral("错误"), e.message(), QMessageBox::Critical);
     }
@@ -117,7 +117,7 @@ int TFrmQuickLocate::search()
 
 void QuickLocate(DataGrid *grid, int column, QWidget *parent)
 {
-    if (!grid || !grid->queryModel() || !grid->queryModel()->isOpen()) return;
+    if (!grid || !grid->gridModel() || !grid->gridModel()->isOpen()) return;
     TFrmQuickLocate dlg(grid, column, parent);
     dlg.exec();
 }

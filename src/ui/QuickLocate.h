@@ -9,7 +9,8 @@ class QLineEdit;
 // "快速定位查询": moves a grid's current row to the first row (in the
 // grid's order) whose chosen column matches the typed value: partial and
 // ignoring case for text ("模糊定位"), equal for numbers and dates
-// ("精确定位"). The search runs in the database; nothing is loaded.
+// ("精确定位"). Over the paged model the search runs in the database and
+// nothing is loaded; a model held in memory is searched in memory.
 class TFrmQuickLocate : public QDialog {
     Q_OBJECT
 public:

@@ -61,6 +61,12 @@ void TRecordEditor::setBaseCaption(const QString &base, const QString &newSuffix
     applyMode();
 }
 
+void TRecordEditor::setLoadFailed(bool failed)
+{
+    m_loadFailed = failed;
+    applyMode();
+}
+
 bool TRecordEditor::canChange() const
 {
     if (m_loadFailed) return false;

@@ -63,8 +63,9 @@ public:
     QString baseCaption() const { return m_base; }
 
     // True when the window may save: new, or edit with CanEditBase, and
-    // everything it shows was read.
-    bool canChange() const;
+    // everything it shows was read. Document windows answer by their own
+    // rights.
+    virtual bool canChange() const;
 
     // Part of the window's data could not be read. The error goes to the
     // day's log, and the first one to the operator; from then on the window
@@ -72,6 +73,8 @@ public:
     // show is written over or deleted.
     void loadFailed(const std::exception &e, const QString &unitName, const QString &procName, const QString &note);
     bool hasLoadFailed() const { return m_loadFailed; }
+    // Marks the record as unread (the error already shown) or read again.
+    void setLoadFailed(bool failed);
     // Declares a save button (enabled only when canChange()).
     void addSaveButton(QAbstractButton *button);
     // Declares an input that is disabled in view mode.
