@@ -4,6 +4,7 @@
 #include "admin/Backup.h"
 #include "core/AppPaths.h"
 #include "core/CommonServices.h"
+#include "ui/CommonDialogs.h"
 #include "core/CoreServices.h"
 #include "core/DataModule.h"
 #include "ui/Messages.h"
