@@ -9,7 +9,7 @@
 #include "db/Sql.h"
 #include "ui/DataGrid.h"
 #include "ui/GridExport.h"
-#include "ui/PagedQueryModel.h"
+#include "core/PagedQueryModel.h"
 
 #include <QApplication>
 #include <QDir>

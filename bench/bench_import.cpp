@@ -8,8 +8,8 @@
 //
 //   bench_import [rows]
 #include "BenchMemory.h"
-#include "app/IniFile.h"
-#include "ui/SpreadsheetReader.h"
+#include "core/IniFile.h"
+#include "core/SpreadsheetReader.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <functional>
+#include <malloc.h>
 #include <xlsxwriter.h>
 #include <zip.h>
 
@@ -67,7 +68,7 @@ bool writeStreamedXlsx(const QString &path, const PartWriter &sheet, const PartW
     entry("xl/_rels/workbook.xml.rels", [](const auto &put) {
         put("<Relationships><Relationship Id=\"rId1\" Type=\"x/worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>");
     });
-    entry("xl/workbook.xml", [](const auto &put) { put("<workbook><sheets><sheet name=\"S\" r:id=\"rId1\"/></sheets></workbook>"); });
+    entry("xl/workbook.xml", [](const auto &put) { put("<workbook xmlns:r=\"r\"><sheets><sheet name=\"S\" r:id=\"rId1\"/></sheets></workbook>"); });
     entry("xl/worksheets/sheet1.xml", sheet);
     if (shared) entry("xl/sharedStrings.xml", shared);
     return zipClose(z, nullptr) == ZIP_OK;
@@ -75,13 +76,16 @@ bool writeStreamedXlsx(const QString &path, const PartWriter &sheet, const PartW
 
 void measure(const QString &path, const char *label)
 {
+    malloc_trim(0);   // what writing the file left in the heap goes back first
     resetPeak();
     const long before = rssKb();
     QElapsedTimer t;
     t.start();
     SpreadsheetReader reader;
     if (!reader.open(path)) {
-        std::printf("%s: %s\n", label, qPrintable(reader.errorString()));
+        std::printf("%-16s file %6lld KB  refused at opening in %lld ms: %s  RSS before %ld KB, peak %ld KB (+%ld KB)\n", label,
+                    QFileInfo(path).size() / 1024, t.elapsed(), qPrintable(reader.errorString()), before, peakKb(),
+                    peakKb() - before);
         return;
     }
     const qint64 openMs = t.elapsed();
@@ -166,6 +170,7 @@ int main(int argc, char **argv)
         f.write("[Self_Set]\r\n");
         for (int i = 0; i < 20; ++i) f.write(mb);
         f.close();
+        malloc_trim(0);
         resetPeak();
         const long before = rssKb();
         QElapsedTimer t;

@@ -1,14 +1,14 @@
 // Start-up times: from the program's start to the login window shown, and
 // from the login button to the main window shown, on a fresh embedded
 // database in a temporary folder. Run with QT_QPA_PLATFORM=offscreen.
-#include "app/AppPaths.h"
-#include "app/DataModule.h"
-#include "app/FrmLogin.h"
-#include "app/FrmMain.h"
-#include "app/LoginService.h"
-#include "app/Messages.h"
-#include "app/ScreenRegistry.h"
-#include "app/Startup.h"
+#include "core/AppPaths.h"
+#include "core/DataModule.h"
+#include "shell/FrmLogin.h"
+#include "shell/FrmMain.h"
+#include "core/LoginService.h"
+#include "ui/Messages.h"
+#include "shell/ScreenRegistry.h"
+#include "shell/Startup.h"
 #include "db/Sql.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 // Fuzzes the CSV side of the spreadsheet reader: encoding detection, the
 // streamed parser and its limits.
 #include "FuzzInput.h"
-#include "ui/SpreadsheetReader.h"
+#include "core/SpreadsheetReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

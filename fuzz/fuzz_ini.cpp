@@ -2,7 +2,7 @@
 // stable after one round, and a value the setter accepts reads back as
 // itself (less the spaces the file format trims) without adding sections.
 #include "FuzzInput.h"
-#include "app/IniFile.h"
+#include "core/IniFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -3,7 +3,7 @@
 // sheet, the shared strings, the styles and the workbook, and stored in a
 // zip, so the fuzzer works on the XML rather than on compressed bytes.
 #include "FuzzInput.h"
-#include "ui/SpreadsheetReader.h"
+#include "core/SpreadsheetReader.h"
 
 #include <zip.h>
 
@@ -20,7 +20,7 @@ void writeStoredZip(const QString &path, const QList<QByteArray> &parts)
         {"xl/_rels/workbook.xml.rels",
          "<Relationships><Relationship Id=\"rId1\" Type=\"x/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
          "<Relationship Id=\"rId2\" Type=\"x/worksheet\" Target=\"/xl/worksheets/sheet1.xml\"/></Relationships>"},
-        {"xl/workbook.xml", part(parts, 3, "<workbook><sheets><sheet name=\"S\" r:id=\"rId1\"/><sheet name=\"T\" r:id=\"rId2\"/></sheets></workbook>")},
+        {"xl/workbook.xml", part(parts, 3, "<workbook xmlns:r=\"r\"><sheets><sheet name=\"S\" r:id=\"rId1\"/><sheet name=\"T\" r:id=\"rId2\"/></sheets></workbook>")},
         {"xl/worksheets/sheet1.xml", part(parts, 0, "")},
         {"xl/sharedStrings.xml", part(parts, 1, "<sst/>")},
         {"xl/styles.xml", part(parts, 2, "<styleSheet/>")},

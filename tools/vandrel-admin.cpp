@@ -1,11 +1,11 @@
 // vandrel-admin: creates or checks the schema on the configured database,
 // prints what it holds, and fills a sample shop.
 #include "admin/DemoData.h"
-#include "app/AppPaths.h"
-#include "app/DataModule.h"
-#include "app/IniFile.h"
-#include "app/Passwords.h"
-#include "app/Startup.h"
+#include "core/AppPaths.h"
+#include "core/DataModule.h"
+#include "core/IniFile.h"
+#include "core/Passwords.h"
+#include "shell/Startup.h"
 #include "db/DbError.h"
 #include "db/Schema.h"
 #include "db/Sql.h"

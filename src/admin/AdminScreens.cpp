@@ -1,5 +1,5 @@
 #include "admin/SysLogScreen.h"
-#include "app/ScreenRegistry.h"
+#include "shell/ScreenRegistry.h"
 
 void registerAdminScreens()
 {

@@ -1,6 +1,6 @@
 #include "admin/Backup.h"
-#include "app/AppPaths.h"
-#include "app/IniFile.h"
+#include "core/AppPaths.h"
+#include "core/IniFile.h"
 
 #include <QDateTime>
 #include <QDir>

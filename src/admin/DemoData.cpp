@@ -1,6 +1,5 @@
 #include "admin/DemoData.h"
-#include "app/Passwords.h"
-#include "app/Startup.h"
+#include "core/Passwords.h"
 #include "customers/CustomerDemo.h"
 #include "db/DbError.h"
 #include "db/Sql.h"
@@ -58,7 +57,7 @@ void DemoData::fill(const Database &db)
     const qint64 north = addStore(db, QStringLiteral("MD01"), QStringLiteral("城北门店"), QStringLiteral("王强"), QStringLiteral("0571-88000001"));
     const qint64 south = addStore(db, QStringLiteral("MD02"), QStringLiteral("城南门店"), QStringLiteral("李娜"), QStringLiteral("0571-88000002"));
 
-    const QString hash = Passwords::hash(Startup::defaultOperatorPassword());
+    const QString hash = Passwords::hash(Passwords::defaultPassword());
     // A counter clerk with the rental and customer menus, a store manager with
     // more, and a mechanic who does not log in.
     addStaff(db, QStringLiteral("0001"), QStringLiteral("张伟"), north, 1 | 2, hash,

@@ -1,7 +1,7 @@
 #include "admin/SysLogService.h"
 #include "db/Sql.h"
 #include "db/TransactionGuard.h"
-#include "ui/FilterBuilder.h"
+#include "core/FilterBuilder.h"
 
 namespace {
 const char *kSelect =

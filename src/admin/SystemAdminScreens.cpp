@@ -1,7 +1,7 @@
 #include "admin/SystemAdminScreens.h"
 #include "admin/OperPowerForm.h"
 #include "admin/TerminalScreens.h"
-#include "app/ScreenRegistry.h"
+#include "shell/ScreenRegistry.h"
 
 void registerSystemAdminScreens()
 {

@@ -1,6 +1,6 @@
 #pragma once
 #include "admin/Terminals.h"
-#include "ui/ScreenLog.h"
+#include "core/ScreenLog.h"
 
 #include <QDialog>
 #include <functional>

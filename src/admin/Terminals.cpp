@@ -1,5 +1,5 @@
 #include "admin/Terminals.h"
-#include "app/DataModule.h"
+#include "core/DataModule.h"
 #include "db/SchemaCatalog.h"
 #include "db/Sql.h"
 #include "db/TransactionGuard.h"

@@ -4,7 +4,7 @@
 #include "db/RecordStore.h"
 #include "db/Sql.h"
 #include "staff/StaffImport.h"
-#include "ui/SpreadsheetImport.h"
+#include "core/SpreadsheetImport.h"
 
 namespace CustomerImport {
 

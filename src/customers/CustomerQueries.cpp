@@ -1,7 +1,7 @@
 #include "customers/CustomerQueries.h"
-#include "app/Reminders.h"
+#include "core/Reminders.h"
 #include "db/Sql.h"
-#include "ui/FilterBuilder.h"
+#include "core/FilterBuilder.h"
 
 namespace CustomerQueries {
 

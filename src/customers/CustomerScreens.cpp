@@ -1,5 +1,5 @@
 #include "customers/CustomerScreens.h"
-#include "app/ScreenRegistry.h"
+#include "shell/ScreenRegistry.h"
 #include "customers/CustomerForms.h"
 #include "customers/CustomerImport.h"
 #include "customers/CustomerListScreen.h"

@@ -1,6 +1,6 @@
 #include "customers/CustomerService.h"
-#include "app/CoreServices.h"
-#include "app/DocumentService.h"
+#include "core/CoreServices.h"
+#include "core/DocumentService.h"
 #include "db/DbError.h"
 #include "db/InputError.h"
 #include "db/RecordStore.h"

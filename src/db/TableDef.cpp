@@ -1,4 +1,5 @@
 #include "db/TableDef.h"
+#include "db/SchemaCatalog.h"
 #include "db/Sql.h"
 
 #include <stdexcept>
@@ -33,6 +34,13 @@ const ColumnDef &TableDef::require(const QString &name) const
 {
     if (const ColumnDef *c = column(name)) return *c;
     throw std::invalid_argument(QStringLiteral("%1 has no column %2").arg(m_table, name).toStdString());
+}
+
+int TableDef::maxLength(const QString &name) const
+{
+    const ColumnDef &c = require(name);
+    if (c.type != ColumnType::Text) return 0;
+    return c.length > 0 ? c.length : SchemaCatalog::maxLength(m_table, c.name);
 }
 
 QVariant TableDef::fromDb(const ColumnDef &c, const QVariant &value) const

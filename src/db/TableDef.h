@@ -49,6 +49,9 @@ public:
     // The declared column; throws std::invalid_argument for an undeclared
     // name, so a misspelt column fails loudly instead of reading nothing.
     const ColumnDef &require(const QString &name) const;
+    // The longest text the column takes: its declared length here, else the
+    // length the schema declares (SchemaCatalog), so lengths are written once.
+    int maxLength(const QString &name) const;
 
     // A database value as the column's type (null stays a null QVariant).
     QVariant fromDb(const ColumnDef &c, const QVariant &value) const;

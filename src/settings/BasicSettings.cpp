@@ -1,12 +1,12 @@
 #include "settings/BasicSettings.h"
-#include "app/AppPaths.h"
-#include "app/DataModule.h"
-#include "app/IniFile.h"
+#include "core/AppPaths.h"
+#include "core/DataModule.h"
+#include "core/IniFile.h"
 #include "db/DbError.h"
-#include "app/LoginService.h"
+#include "core/LoginService.h"
 #include "db/Sql.h"
 #include "db/TransactionGuard.h"
-#include "ui/SettingsRecordForm.h"
+#include "core/SettingsRecord.h"
 
 #include <QSqlRecord>
 

@@ -1,4 +1,5 @@
 #include "settings/CashBank.h"
+#include "db/RecordStore.h"
 #include "db/RowLock.h"
 #include "db/SchemaCatalog.h"
 #include "db/Sql.h"
@@ -9,19 +10,42 @@
 
 namespace CashBank {
 
-static const QString kColumns = QStringLiteral("KemuID, KemuCode, KemuName, KemuFlag, TypeID, Notes, InitMoney");
+const TableDef &table()
+{
+    // Lengths come from the schema.
+    static const TableDef def(QStringLiteral("CanshuInit"), QStringLiteral("KemuID"),
+                              {{QStringLiteral("KemuCode"), ColumnType::Text, 0, QStringLiteral("编号")},
+                               {QStringLiteral("KemuName"), ColumnType::Text, 0, QStringLiteral("名称")},
+                               {QStringLiteral("KemuFlag"), ColumnType::Integer, 0, QStringLiteral("类别")},
+                               {QStringLiteral("TypeID"), ColumnType::Integer, 0, QStringLiteral("分类")},
+                               {QStringLiteral("Notes"), ColumnType::Text, 0, QStringLiteral("说明")},
+                               {QStringLiteral("InitMoney"), ColumnType::Money, 0, QStringLiteral("期初余额")}});
+    return def;
+}
 
-static Account fromRecord(const QSqlRecord &r)
+Account fromRecord(const Record &r)
 {
     Account a;
-    a.id = r.value(0).toLongLong();
-    a.code = r.value(1).toString().trimmed();
-    a.name = r.value(2).toString().trimmed();
-    a.kind = r.value(3).toInt();
-    a.typeId = r.value(4).toLongLong();
-    a.notes = r.value(5).toString().trimmed();
-    if (!r.value(6).isNull()) a.initMoney = Money::fromVariant(r.value(6));
+    a.id = r.integer(QStringLiteral("KemuID"));
+    a.code = r.text(QStringLiteral("KemuCode")).trimmed();
+    a.name = r.text(QStringLiteral("KemuName")).trimmed();
+    a.kind = int(r.integer(QStringLiteral("KemuFlag")));
+    a.typeId = r.integer(QStringLiteral("TypeID"));
+    a.notes = r.text(QStringLiteral("Notes")).trimmed();
+    if (!r.isNull(QStringLiteral("InitMoney"))) a.initMoney = r.money(QStringLiteral("InitMoney"));
     return a;
+}
+
+static QVector<Account> select(const Database &db, const QString &where, const QVariantList &binds)
+{
+    QVector<Account> out;
+    const RecordStore store(db, table());
+    for (const QSqlRecord &row : Sql::rows(db, store.selectSql() + QStringLiteral(" WHERE ") + where + QStringLiteral(" ORDER BY KemuCode"), binds)) {
+        Record r(&table());
+        for (const ColumnDef &c : table().columns()) r.setValue(c.name, row.value(c.name));
+        out << fromRecord(r);
+    }
+    return out;
 }
 
 QString kindName(int kind)
@@ -44,19 +68,12 @@ QVector<TreeRow> categories(const Database &db)
     return TreePaths::rows(db, TreeTables::CashBankCategory, QStringLiteral("TypeFlag IN (2, 3)"));
 }
 
-QVector<Account> accounts(const Database &db, qint64 typeId)
-{
-    QVector<Account> out;
-    for (const QSqlRecord &r : Sql::rows(db, QStringLiteral("SELECT ") + kColumns + QStringLiteral(" FROM CanshuInit WHERE TypeID = ? ORDER BY KemuCode"), {typeId}))
-        out << fromRecord(r);
-    return out;
-}
+QVector<Account> accounts(const Database &db, qint64 typeId) { return select(db, QStringLiteral("TypeID = ?"), {typeId}); }
 
 std::optional<Account> load(const Database &db, qint64 id)
 {
-    const auto rows = Sql::rows(db, QStringLiteral("SELECT ") + kColumns + QStringLiteral(" FROM CanshuInit WHERE KemuID = ?"), {id});
-    if (rows.isEmpty()) return std::nullopt;
-    return fromRecord(rows.first());
+    const auto r = RecordStore(db, table()).load(id);
+    return r ? std::optional<Account>(fromRecord(*r)) : std::nullopt;
 }
 
 static bool taken(const Database &db, const char *column, const QString &value, int kind, qint64 exceptId)
@@ -79,14 +96,19 @@ qint64 save(const Database &db, const Account &in)
     if (taken(db, "KemuCode", code, in.kind, in.id)) throw InputError(QStringLiteral("编号重复!"), QStringLiteral("KemuCode"));
     if (name.isEmpty()) throw InputError(QStringLiteral("单位名称不能为空!"), QStringLiteral("KemuName"));
     if (taken(db, "KemuName", name, in.kind, in.id)) throw InputError(QStringLiteral("名称重复!"), QStringLiteral("KemuName"));
-    const QVariant money = in.initMoney ? QVariant::fromValue(*in.initMoney) : QVariant();
+    Record r(&table());
+    r.setValue(QStringLiteral("KemuID"), in.id);
+    r.setValue(QStringLiteral("KemuCode"), code);
+    r.setValue(QStringLiteral("KemuName"), name);
+    r.setValue(QStringLiteral("KemuFlag"), in.kind);
+    r.setValue(QStringLiteral("TypeID"), in.typeId);
+    r.setValue(QStringLiteral("Notes"), in.notes.trimmed());
+    r.setValue(QStringLiteral("InitMoney"), in.initMoney ? QVariant::fromValue(*in.initMoney) : QVariant());
+    const RecordStore store(db, table());
     qint64 id = in.id;
     if (id <= 0) {
-        id = Sql::insertId(db, QStringLiteral("INSERT INTO CanshuInit (KemuCode, KemuName, KemuFlag, TypeID, Notes, InitMoney) VALUES (?, ?, ?, ?, ?, ?)"),
-                           {code, name, in.kind, in.typeId, in.notes.trimmed(), money}, QStringLiteral("KemuID"));
-    } else if (Sql::execCount(db, QStringLiteral("UPDATE CanshuInit SET KemuCode = ?, KemuName = ?, Notes = ?, InitMoney = ? WHERE KemuID = ?"),
-                              {code, name, in.notes.trimmed(), money, id})
-               == 0) {
+        id = store.insert(r).toLongLong();
+    } else if (store.update(r, {QStringLiteral("KemuCode"), QStringLiteral("KemuName"), QStringLiteral("Notes"), QStringLiteral("InitMoney")}) == 0) {
         throw RuleError(QStringLiteral("该账户已不存在，请刷新后再试!"));
     }
     tx.commit();
@@ -114,28 +136,25 @@ void remove(const Database &db, qint64 id)
 
 QVector<Account> choices(const Database &db, int kind, int filterIndex, const QString &search)
 {
-    QString sql = QStringLiteral("SELECT ") + kColumns + QStringLiteral(" FROM CanshuInit WHERE ");
+    QString where;
     QVariantList binds;
     if (kind == CashOrBank) {
-        sql += QStringLiteral("KemuFlag IN (2, 3)");
-        if (filterIndex == 1) sql += QStringLiteral(" AND KemuFlag = 2");
-        else if (filterIndex == 2) sql += QStringLiteral(" AND KemuFlag = 3");
+        where = QStringLiteral("KemuFlag IN (2, 3)");
+        if (filterIndex == 1) where += QStringLiteral(" AND KemuFlag = 2");
+        else if (filterIndex == 2) where += QStringLiteral(" AND KemuFlag = 3");
     } else {
-        sql += QStringLiteral("KemuFlag = ?");
+        where = QStringLiteral("KemuFlag = ?");
         binds << kind;
     }
     const QString s = search.trimmed();
     if (!s.isEmpty()) {
         // Letter case is ignored on every engine.
         const QString like = QLatin1Char(' ') + db.dialect().likeOp() + QStringLiteral(" ?") + Sql::likeEscape();
-        sql += QStringLiteral(" AND (KemuCode") + like + QStringLiteral(" OR KemuName") + like + QStringLiteral(" OR Notes") + like + QLatin1Char(')');
+        where += QStringLiteral(" AND (KemuCode") + like + QStringLiteral(" OR KemuName") + like + QStringLiteral(" OR Notes") + like + QLatin1Char(')');
         const QString p = Sql::likeContains(s);
         binds << p << p << p;
     }
-    sql += QStringLiteral(" ORDER BY KemuCode");
-    QVector<Account> out;
-    for (const QSqlRecord &r : Sql::rows(db, sql, binds)) out << fromRecord(r);
-    return out;
+    return select(db, where, binds);
 }
 
 QString choiceText(const Account &a) { return a.code + QLatin1Char('-') + a.name; }

@@ -1,7 +1,8 @@
 #pragma once
 #include "db/Database.h"
 #include "db/Money.h"
-#include "ui/TreePaths.h"
+#include "db/TableDef.h"
+#include "core/TreePaths.h"
 
 #include <QString>
 #include <QVector>
@@ -22,6 +23,11 @@ struct Account {
     QString notes;
     std::optional<Money> initMoney;
 };
+
+// CanshuInit, declared once: the columns the accounts read and write.
+const TableDef &table();
+// An account from a row of the declared table (read by column name).
+Account fromRecord(const Record &r);
 
 // "颜色", "尺码", "现金", "银行".
 QString kindName(int kind);

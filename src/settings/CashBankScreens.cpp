@@ -1,16 +1,13 @@
 #include "settings/CashBankScreens.h"
 #include "ui/Widgets.h"
-#include "app/DataModule.h"
-#include "app/Messages.h"
+#include "core/DataModule.h"
+#include "ui/Messages.h"
 #include "db/DbError.h"
-#include "settings/InputError.h"
-#include "ui/FieldProblem.h"
 #include "ui/FormStyle.h"
 #include "ui/MoneyEdit.h"
 #include "ui/SimpleGrid.h"
 
 #include <QComboBox>
-#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,27 +20,20 @@ Database db() { return DM_data->ADOConnection1; }
 }
 
 TFrmCanshuInitEdit::TFrmCanshuInitEdit(int kind, qint64 typeId, qint64 accountId, QWidget *parent)
-    : TRecordEditor(parent), m_kind(kind), m_typeId(typeId), m_accountId(accountId)
+    : TBoundEditor(CashBank::table(), parent), m_kind(kind), m_typeId(typeId)
 {
     setObjectName(QStringLiteral("TFrmCanshuInitEdit"));
-    auto *lay = new QVBoxLayout(this);
-    auto *form = new QFormLayout;
-    m_code = new QLineEdit(this);
-    m_code->setObjectName(QStringLiteral("KemuCode"));
-    m_code->setMaxLength(30);
-    m_name = new QLineEdit(this);
-    m_name->setObjectName(QStringLiteral("KemuName"));
-    m_name->setMaxLength(100);
-    m_notes = new QPlainTextEdit(this);
-    m_notes->setObjectName(QStringLiteral("Notes"));
-    m_notes->setMaximumHeight(70);
-    m_money = new TMoneyEdit(QStringLiteral("InitMoney"), QStringLiteral("期初余额"), this);
-    m_money->setAllowNegative(true);
-    form->addRow(QStringLiteral("编号"), m_code);
-    form->addRow(QStringLiteral("名称"), m_name);
-    form->addRow(QStringLiteral("说明"), m_notes);
-    form->addRow(QStringLiteral("期初余额"), m_money);
-    lay->addLayout(form);
+    setUnitName(QStringLiteral("UntCanshuInitEdit"));
+    setLogNotes(QStringLiteral("LoadAccount"), QStringLiteral("读取账户信息"));
+    setSaveMessages(QStringLiteral("保存成功!"), QStringLiteral("保存失败,请重新操作!"));
+    addFields({Bind::text(QStringLiteral("KemuCode")),
+               Bind::text(QStringLiteral("KemuName")),
+               Bind::memo(QStringLiteral("Notes")),
+               Bind::money(QStringLiteral("InitMoney"))},
+              1);
+    notesEdit()->setMaximumHeight(70);
+    moneyEdit()->setAllowNegative(true);
+
     auto *row = navigationRow();
     row->addStretch();
     auto *saveClose = namedButton(this, QStringLiteral("btnSaveClose"), QStringLiteral("保存|关闭"));
@@ -52,12 +42,11 @@ TFrmCanshuInitEdit::TFrmCanshuInitEdit(int kind, qint64 typeId, qint64 accountId
     row->addWidget(saveClose);
     row->addWidget(saveNew);
     row->addWidget(close);
-    lay->addLayout(row);
     connect(saveClose, &QPushButton::clicked, this, [this] {
         if (save()) accept();
     });
     connect(saveNew, &QPushButton::clicked, this, [this] { saveAndNew(); });
-    connect(close, &QPushButton::clicked, this, [this] { done(m_accountId > 0 ? QDialog::Accepted : QDialog::Rejected); });
+    connect(close, &QPushButton::clicked, this, [this] { done(this->accountId() > 0 ? QDialog::Accepted : QDialog::Rejected); });
     addSaveButton(saveClose);
     addSaveButton(saveNew);
     const QString kindName = CashBank::kindName(kind);
@@ -68,77 +57,39 @@ TFrmCanshuInitEdit::TFrmCanshuInitEdit(int kind, qint64 typeId, qint64 accountId
     resize(380, 260);
 }
 
+QLineEdit *TFrmCanshuInitEdit::codeEdit() const { return input<QLineEdit>(QStringLiteral("KemuCode")); }
+QLineEdit *TFrmCanshuInitEdit::nameEdit() const { return input<QLineEdit>(QStringLiteral("KemuName")); }
+QPlainTextEdit *TFrmCanshuInitEdit::notesEdit() const { return input<QPlainTextEdit>(QStringLiteral("Notes")); }
+TMoneyEdit *TFrmCanshuInitEdit::moneyEdit() const { return input<TMoneyEdit>(QStringLiteral("InitMoney")); }
+
 void TFrmCanshuInitEdit::setList(RecordCursor *cursor, int idColumn)
 {
-    m_idColumn = idColumn;
+    setCursorKeyColumn(idColumn);
     setRecordCursor(cursor);
 }
 
 void TFrmCanshuInitEdit::loadAccount(qint64 id)
 {
-    std::optional<CashBank::Account> a;
-    try {
-        a = CashBank::load(db(), id);
-    } catch (const DbError &e) {
-        loadFailed(e, QStringLiteral("UntCanshuInitEdit"), QStringLiteral("LoadAccount"), QStringLiteral("读取账户信息"));
-        return;
-    }
-    if (!a) return;
-    m_accountId = a->id;
-    m_typeId = a->typeId;
-    m_code->setText(a->code);
-    m_name->setText(a->name);
-    m_notes->setPlainText(a->notes);
-    m_money->setValue(a->initMoney);
-    setMode(EditMode::Edit);
+    if (loadRecord(id)) setMode(EditMode::Edit);
 }
 
-void TFrmCanshuInitEdit::loadFromCursor() { loadAccount(recordCursor()->value(m_idColumn).toLongLong()); }
+void TFrmCanshuInitEdit::afterLoad(const Record &record) { m_typeId = record.integer(QStringLiteral("TypeID")); }
 
-void TFrmCanshuInitEdit::clearInputs()
+QVariant TFrmCanshuInitEdit::writeRecord(const Database &db, const std::optional<Record> &loaded, const Record &current)
 {
-    m_code->clear();
-    m_name->clear();
-    m_notes->clear();
-    m_money->clear();
-}
-
-bool TFrmCanshuInitEdit::save()
-{
-    if (!canChange()) return false;
-    if (!m_money->check()) return false;
-    CashBank::Account a;
-    a.id = mode() == EditMode::New ? 0 : m_accountId;
-    a.code = m_code->text();
-    a.name = m_name->text();
+    // The account's own checks (codes and names unique per kind) run in the service.
+    CashBank::Account a = CashBank::fromRecord(current);
+    a.id = loaded ? loaded->key().toLongLong() : 0;
     a.kind = m_kind;
     a.typeId = m_typeId;
-    a.notes = m_notes->toPlainText();
-    a.initMoney = m_money->value();
-    try {
-        m_accountId = CashBank::save(db(), a);
-    } catch (const InputError &e) {
-        ShowInfo(e.message(), this);
-        (e.field() == QLatin1String("KemuCode") ? m_code : m_name)->setFocus();
-        return false;
-    } catch (const ColumnTooLong &e) {
-        ShowColumnTooLong(this, e);
-        return false;
-    } catch (const DbError &) {
-        ShowInfo(QStringLiteral("保存失败,请重新操作!"), this);
-        return false;
-    }
-    ShowInfo(QStringLiteral("保存成功!"), this);
-    if (mode() == EditMode::New) setMode(EditMode::Edit);
-    return true;
+    return CashBank::save(db, a);
 }
 
 bool TFrmCanshuInitEdit::saveAndNew()
 {
     if (!save()) return false;
-    clearInputs();
-    setMode(EditMode::New);
-    m_code->setFocus();
+    newRecord();
+    codeEdit()->setFocus();
     return true;
 }
 

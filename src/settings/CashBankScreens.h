@@ -1,6 +1,6 @@
 #pragma once
 #include "settings/CashBank.h"
-#include "ui/RecordEditor.h"
+#include "ui/BoundEditor.h"
 
 #include <QDialog>
 #include <optional>
@@ -14,37 +14,31 @@ class TSimpleGrid;
 // "参数基础信息": one cash or bank account. accountId 0 adds a new account to
 // the category; with a list cursor the window walks the list (idColumn is
 // the list's column holding KemuID).
-class TFrmCanshuInitEdit : public TRecordEditor {
+class TFrmCanshuInitEdit : public TBoundEditor {
     Q_OBJECT
 public:
     TFrmCanshuInitEdit(int kind, qint64 typeId, qint64 accountId, QWidget *parent = nullptr);
     void setList(RecordCursor *cursor, int idColumn);
 
-    QLineEdit *codeEdit() const { return m_code; }
-    QLineEdit *nameEdit() const { return m_name; }
-    QPlainTextEdit *notesEdit() const { return m_notes; }
-    TMoneyEdit *moneyEdit() const { return m_money; }
-    qint64 accountId() const { return m_accountId; }
+    QLineEdit *codeEdit() const;
+    QLineEdit *nameEdit() const;
+    QPlainTextEdit *notesEdit() const;
+    TMoneyEdit *moneyEdit() const;
+    qint64 accountId() const { return currentKey().toLongLong(); }
 
     // Checks and saves; true when saved.
-    bool save();
+    bool save() { return saveRecord(); }
     // "保存|新增": saves, empties the inputs and stays for the next account.
     bool saveAndNew();
     void loadAccount(qint64 id);
 
 protected:
-    void loadFromCursor() override;
+    QVariant writeRecord(const Database &db, const std::optional<Record> &loaded, const Record &current) override;
+    void afterLoad(const Record &record) override;
 
 private:
-    void clearInputs();
-
     int m_kind;
     qint64 m_typeId;
-    qint64 m_accountId;
-    int m_idColumn = 0;
-    QLineEdit *m_code, *m_name;
-    TMoneyEdit *m_money;
-    QPlainTextEdit *m_notes;
 };
 
 // "科目选择": picks a cash (2), bank (3) or either (23) account.

@@ -4,7 +4,7 @@
 #include "db/Sql.h"
 #include "db/TransactionGuard.h"
 #include "settings/InputError.h"
-#include "ui/TreePaths.h"
+#include "core/TreePaths.h"
 
 #include <QSqlRecord>
 

@@ -1,5 +1,5 @@
 #include "settings/SettingsScreens.h"
-#include "app/ScreenRegistry.h"
+#include "shell/ScreenRegistry.h"
 #include "settings/RegionScreens.h"
 #include "settings/SettingsForms.h"
 #include "settings/SettingsListScreens.h"

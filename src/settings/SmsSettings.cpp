@@ -1,8 +1,8 @@
 #include "settings/SmsSettings.h"
 #include "settings/SmsGateway.h"
-#include "app/Scrambler.h"
+#include "core/Scrambler.h"
 #include "db/Sql.h"
-#include "ui/SettingsRecordForm.h"
+#include "core/SettingsRecord.h"
 #include "settings/InputError.h"
 
 #include <QSqlRecord>

@@ -4,7 +4,7 @@
 #include "db/SchemaCatalog.h"
 #include "db/Sql.h"
 #include "db/TransactionGuard.h"
-#include "ui/TreePaths.h"
+#include "core/TreePaths.h"
 
 
 namespace DepartmentService {

@@ -2,7 +2,7 @@
 #include "db/DbError.h"
 #include "db/Sql.h"
 #include "staff/StaffService.h"
-#include "ui/SpreadsheetImport.h"
+#include "core/SpreadsheetImport.h"
 
 namespace StaffImport {
 

@@ -1,8 +1,8 @@
 #include "staff/StaffQueries.h"
-#include "app/Reminders.h"
+#include "core/Reminders.h"
 #include "db/Sql.h"
 #include "staff/DepartmentService.h"
-#include "ui/TreePaths.h"
+#include "core/TreePaths.h"
 
 #include <QStringList>
 

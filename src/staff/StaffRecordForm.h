@@ -1,15 +1,13 @@
 #pragma once
 #include "staff/StaffService.h"
-#include "ui/RecordEditor.h"
+#include "ui/BoundEditor.h"
 
 class QCheckBox;
 class TMoneyEdit;
 class QComboBox;
-class QDateEdit;
 class QGroupBox;
 class QLineEdit;
 class QListWidget;
-class QPlainTextEdit;
 class QPushButton;
 class TMaskDateEdit;
 
@@ -22,45 +20,40 @@ struct StaffListCursor {
 };
 
 // "人员信息": one staff member with their roles, data scope and operator
-// account.
-class TFrmPensonInfo : public TRecordEditor {
+// account. The inputs are bound to the declared DepartPeson columns
+// (StaffService::table()); the service saves the row, the scope and the
+// account together.
+class TFrmPensonInfo : public TBoundEditor {
     Q_OBJECT
 public:
     TFrmPensonInfo(EditMode mode, int departId, const QString &code, const StaffListCursor &list = {},
                    QWidget *parent = nullptr);
 
-    QLineEdit *C_code, *C_name, *nl, *jiguan, *C_sfnumber, *C_addtel, *qtdianhua, *C_commail, *C_comyb, *QQ, *weixin,
-        *Xueli, *beyexuexiao, *C_adder;
-    TMoneyEdit *BasicSalary, *OntherM, *ywtc;
-    QComboBox *C_sex, *C_duty, *C_dutyS;
-    TMaskDateEdit *DT_birthday, *OffWorkDate, *linzhengrq, *daoqirq;
-    QDateEdit *OnWorkDate;
-    QPlainTextEdit *C_sremark;
-    QCheckBox *I_signed, *chkDriver, *chkSales, *chkFinance, *chkInfo, *chkOther, *chkOperator;
+    // Inputs other code reaches directly; every other one is input(column).
+    QLineEdit *C_code, *C_name;
+    QComboBox *C_sex;
+    TMaskDateEdit *DT_birthday;
+    TMoneyEdit *ywtc;
+    QCheckBox *I_signed, *chkDriver, *chkOperator;
     QGroupBox *gbDriver;
-    QLineEdit *JszCode, *ShijiJialin, *zhunjiachexing, *fazhengjiguan, *jianshiqingk;
     QListWidget *lstScope;
     QPushButton *btnSaveClose, *btnSaveNew, *btnSave, *btnClose;
 
     // Empties the window for a new person of the same department.
     void reset();
-    // Fills the window from the person with this code; false when not found
-    // or unreadable.
-    bool loadPerson(const QString &code);
-    // The three save buttons share this; false when nothing was saved.
-    bool saveRecord();
     void btnSaveCloseClick();
     void btnSaveNewClick();
     void btnSaveClick();
 
-    StaffService::StaffRecord recordFromFields() const;
     int departId() const { return m_departId; }
     bool savedAny() const { return m_savedAny; }
 
 protected:
-    void loadFromCursor() override;
-    // An existing person keeps their code: it names their operator account.
-    void modeChanged() override;
+    std::optional<Record> readRecord(const Database &db, const QVariant &key) override;
+    void validate(const Record &record) const override;
+    QVariant writeRecord(const Database &db, const std::optional<Record> &loaded, const Record &current) override;
+    void afterLoad(const Record &record) override;
+    void afterSave(const QVariant &key) override;
 
 private:
     void buildScopeList();
@@ -68,12 +61,9 @@ private:
     void setScope(const QList<int> &ids);
 
     int m_departId;
-    QString m_originalCode;
-    StaffService::StaffRecord m_hidden;   // values without a control of their own
-    int m_codeColumn = -1;
-    int m_departColumn = -1;
+    QList<int> m_loadedScope;
+    bool m_operatorAdded = false;
     bool m_savedAny = false;
-    bool m_built = false;   // every control exists
 };
 
 // Opens the staff window modally. True when something was saved.

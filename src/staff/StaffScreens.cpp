@@ -1,5 +1,5 @@
 #include "staff/StaffScreens.h"
-#include "app/ScreenRegistry.h"
+#include "shell/ScreenRegistry.h"
 #include "staff/DepartmentForms.h"
 #include "staff/StaffImport.h"
 #include "staff/StaffListScreens.h"

@@ -1,7 +1,9 @@
 #include "staff/StaffService.h"
-#include "app/LoginService.h"
-#include "app/Passwords.h"
+#include "core/LoginService.h"
+#include "core/Passwords.h"
 #include "db/DbError.h"
+#include "db/InputError.h"
+#include "db/RecordStore.h"
 #include "db/RowLock.h"
 #include "db/SchemaCatalog.h"
 #include "db/Sql.h"
@@ -14,77 +16,31 @@ namespace StaffService {
 
 namespace {
 
-using ColumnValues = QVector<QPair<const char *, QVariant>>;
+// Dates before 1901-01-02 are the old system's "no date".
+QDate realDate(const QDate &d) { return d.isValid() && d >= QDate(1901, 1, 2) ? d : QDate(); }
 
-QVariant dateOrNull(const QDate &d) { return d.isValid() ? QVariant(d) : QVariant(QMetaType(QMetaType::QString)); }
-QVariant intOrNull(const std::optional<int> &v) { return v ? QVariant(*v) : QVariant(QMetaType(QMetaType::Int)); }
-QVariant moneyOrNull(const std::optional<Money> &v)
-{
-    return v ? QVariant::fromValue(*v) : QVariant(QMetaType(QMetaType::QString));
-}
-
-std::optional<int> optInt(const QVariant &v) { return v.isNull() ? std::nullopt : std::optional<int>(v.toInt()); }
-std::optional<Money> optMoney(const QVariant &v)
-{
-    return v.isNull() ? std::nullopt : std::optional<Money>(Money::fromVariant(v));
-}
-QDate optDate(const QVariant &v)
-{
-    const QDate d = Sql::toDate(v);
-    // Dates before 1901-01-02 are the old system's "no date".
-    return d.isValid() && d >= QDate(1901, 1, 2) ? d : QDate();
-}
-
-// Every column the staff window writes, in one order for INSERT and UPDATE.
-ColumnValues columnValues(const StaffRecord &r)
-{
-    const bool driver = r.hasRole(Driver);
-    const auto text = [](const QString &s) { return QVariant(s.trimmed()); };
-    const auto driverText = [&](const QString &s) { return driver ? text(s) : QVariant(QString()); };
-    const auto driverDate = [&](const QDate &d) { return driver ? dateOrNull(d) : dateOrNull(QDate()); };
-    const auto driverMoney = [&](const std::optional<Money> &m) {
-        return driver ? moneyOrNull(m ? m : std::optional<Money>(Money())) : moneyOrNull(std::nullopt);
-    };
-    return {
-        {"C_name", text(r.C_name)},
-        {"DepartID", r.DepartID > 0 ? QVariant(r.DepartID) : QVariant(QMetaType(QMetaType::Int))},
-        {"C_sex", text(r.C_sex)},
-        {"nl", intOrNull(r.nl)},
-        {"DT_birthday", dateOrNull(r.DT_birthday)},
-        {"jiguan", text(r.jiguan)},
-        {"C_sfnumber", text(r.C_sfnumber)},
-        {"C_addtel", text(r.C_addtel)},
-        {"qtdianhua", text(r.qtdianhua)},
-        {"C_commail", text(r.C_commail)},
-        {"C_comyb", text(r.C_comyb)},
-        {"QQ", text(r.QQ)},
-        {"weixin", text(r.weixin)},
-        {"Xueli", text(r.Xueli)},
-        {"beyexuexiao", text(r.beyexuexiao)},
-        {"C_adder", text(r.C_adder)},
-        {"C_duty", intOrNull(r.C_duty)},
-        {"C_dutyS", intOrNull(r.C_dutyS)},
-        {"OnWorkDate", dateOrNull(r.OnWorkDate)},
-        {"OffWorkDate", dateOrNull(r.OffWorkDate)},
-        {"BasicSalary", moneyOrNull(r.BasicSalary)},
-        {"OntherM", moneyOrNull(r.OntherM)},
-        {"ywtc", moneyOrNull(r.ywtc)},
-        {"C_sremark", text(r.C_sremark)},
-        {"I_signed", r.I_signed ? 1 : 0},
-        {"UserClass", r.UserClass},
-        {"FlagInt", r.FlagInt},
-        {"TichengFlag", r.TichengFlag},
-        {"JszCode", driverText(r.JszCode)},
-        {"ShijiJialin", driverText(r.ShijiJialin)},
-        {"linzhengrq", driverDate(r.linzhengrq)},
-        {"daoqirq", driverDate(r.daoqirq)},
-        {"zhunjiachexing", driverText(r.zhunjiachexing)},
-        {"fazhengjiguan", driverText(r.fazhengjiguan)},
-        {"jianshiqingk", driverText(r.jianshiqingk)},
-        {"Jiashiticheng", driverMoney(r.Jiashiticheng)},
-        {"DayMoney", driverMoney(r.DayMoney)},
-    };
-}
+// The members that are columns of the same name, by kind.
+template <typename T>
+using Members = QVector<QPair<const char *, T StaffRecord::*>>;
+const Members<QString> kTexts = {
+    {"C_code", &StaffRecord::C_code}, {"C_name", &StaffRecord::C_name}, {"C_sex", &StaffRecord::C_sex},
+    {"jiguan", &StaffRecord::jiguan}, {"C_sfnumber", &StaffRecord::C_sfnumber}, {"C_addtel", &StaffRecord::C_addtel},
+    {"qtdianhua", &StaffRecord::qtdianhua}, {"C_commail", &StaffRecord::C_commail}, {"C_comyb", &StaffRecord::C_comyb},
+    {"QQ", &StaffRecord::QQ}, {"weixin", &StaffRecord::weixin}, {"Xueli", &StaffRecord::Xueli},
+    {"beyexuexiao", &StaffRecord::beyexuexiao}, {"C_adder", &StaffRecord::C_adder}, {"C_sremark", &StaffRecord::C_sremark},
+    {"JszCode", &StaffRecord::JszCode}, {"ShijiJialin", &StaffRecord::ShijiJialin},
+    {"zhunjiachexing", &StaffRecord::zhunjiachexing}, {"fazhengjiguan", &StaffRecord::fazhengjiguan},
+    {"jianshiqingk", &StaffRecord::jianshiqingk}};
+const Members<std::optional<int>> kNumbers = {
+    {"nl", &StaffRecord::nl}, {"C_duty", &StaffRecord::C_duty}, {"C_dutyS", &StaffRecord::C_dutyS}};
+const Members<int> kFlags = {
+    {"UserClass", &StaffRecord::UserClass}, {"FlagInt", &StaffRecord::FlagInt}, {"TichengFlag", &StaffRecord::TichengFlag}};
+const Members<QDate> kDates = {
+    {"DT_birthday", &StaffRecord::DT_birthday}, {"OnWorkDate", &StaffRecord::OnWorkDate},
+    {"OffWorkDate", &StaffRecord::OffWorkDate}, {"linzhengrq", &StaffRecord::linzhengrq}, {"daoqirq", &StaffRecord::daoqirq}};
+const Members<std::optional<Money>> kAmounts = {
+    {"BasicSalary", &StaffRecord::BasicSalary}, {"OntherM", &StaffRecord::OntherM}, {"ywtc", &StaffRecord::ywtc},
+    {"Jiashiticheng", &StaffRecord::Jiashiticheng}, {"DayMoney", &StaffRecord::DayMoney}};
 
 bool staffExists(const Database &db, const QString &code)
 {
@@ -96,39 +52,14 @@ bool operatorExists(const Database &db, const QString &code)
     return !Sql::scalar(db, QStringLiteral("SELECT C_userid FROM Z_sys_user WHERE C_userid = ?"), {code}).isNull();
 }
 
-// Refuses texts longer than their columns allow (ColumnTooLong), before
-// anything is written.
-void checkLengths(const StaffRecord &r)
+// The columns the staff window writes: all but the department, which
+// changes only through "更换部门" / batch change.
+QStringList updatedColumns()
 {
-    QVariantMap values{{QStringLiteral("C_code"), r.C_code}};
-    for (const auto &[column, value] : columnValues(r)) values.insert(QLatin1String(column), value);
-    SchemaCatalog::checkLengths(QStringLiteral("DepartPeson"), values);
-}
-
-void writeRow(const Database &db, const StaffRecord &r, bool insert)
-{
-    const ColumnValues cv = columnValues(r);
-    QStringList names;
-    QVariantList binds;
-    for (const auto &[column, value] : cv) {
-        // The department changes only through "更换部门" / batch change.
-        if (!insert && qstrcmp(column, "DepartID") == 0) continue;
-        names << QLatin1String(column);
-        binds << value;
-    }
-    if (insert) {
-        names.prepend(QStringLiteral("C_code"));
-        binds.prepend(r.C_code);
-        const QString marks = QStringList(QList<QString>(names.size(), QStringLiteral("?"))).join(QStringLiteral(", "));
-        Sql::exec(db, QStringLiteral("INSERT INTO DepartPeson (") + names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (")
-                          + marks + QLatin1Char(')'),
-                  binds);
-    } else {
-        binds << r.C_code;
-        Sql::exec(db, QStringLiteral("UPDATE DepartPeson SET ") + names.join(QStringLiteral(" = ?, ")) + QStringLiteral(" = ? ")
-                          + QStringLiteral("WHERE C_code = ?"),
-                  binds);
-    }
+    QStringList out = table().columnNames();
+    out.removeAll(QStringLiteral("C_code"));
+    out.removeAll(QStringLiteral("DepartID"));
+    return out;
 }
 
 void writeScope(const Database &db, const QString &code, const QList<int> &scope)
@@ -179,6 +110,75 @@ QStringList cleanCodes(const QStringList &codes)
 
 } // namespace
 
+const TableDef &table()
+{
+    const auto text = [](const char *name, const char *caption) {
+        return ColumnDef{QLatin1String(name), ColumnType::Text, 0, QString::fromUtf8(caption)};
+    };
+    const auto col = [](const char *name, ColumnType type, const char *caption) {
+        return ColumnDef{QLatin1String(name), type, 0, QString::fromUtf8(caption)};
+    };
+    static const TableDef def(QStringLiteral("DepartPeson"), QStringLiteral("C_code"), {
+        text("C_code", "人员编号"), text("C_name", "姓    名"), col("DepartID", ColumnType::Integer, "部门"),
+        text("C_sex", "性    别"), col("nl", ColumnType::Integer, "年    龄"), col("DT_birthday", ColumnType::Date, "出生日期"),
+        text("jiguan", "籍    贯"), text("C_sfnumber", "身份证号"), text("C_addtel", "手机号码"), text("qtdianhua", "备用电话"),
+        text("C_commail", "邮箱地址"), text("C_comyb", "邮    编"), text("QQ", "Q Q 号码"), text("weixin", "微信帐号"),
+        text("Xueli", "学    历"), text("beyexuexiao", "毕业院校"), text("C_adder", "家庭住址"),
+        col("C_duty", ColumnType::Integer, "职    称"), col("C_dutyS", ColumnType::Integer, "工作岗位"),
+        col("OnWorkDate", ColumnType::Date, "入职日期"), col("OffWorkDate", ColumnType::Date, "离职日期"),
+        col("BasicSalary", ColumnType::Money, "基本工资"), col("OntherM", ColumnType::Money, "其他补贴"),
+        col("ywtc", ColumnType::Money, "业务提成"), text("C_sremark", "备    注"),
+        col("I_signed", ColumnType::Integer, "在岗(停用录入人员不再显示)"), col("UserClass", ColumnType::Flags, "人员属性"),
+        col("FlagInt", ColumnType::Flags, "系统操作员"), col("TichengFlag", ColumnType::Flags, "提成方式"),
+        text("JszCode", "驾驶证号"), text("ShijiJialin", "实际驾龄"), col("linzhengrq", ColumnType::Date, "领证日期"),
+        col("daoqirq", ColumnType::Date, "到期日期"), text("zhunjiachexing", "准驾车型"), text("fazhengjiguan", "发证机关"),
+        text("jianshiqingk", "驾驶情况"), col("Jiashiticheng", ColumnType::Money, "驾驶提成"),
+        col("DayMoney", ColumnType::Money, "日工资")}, TableDef::KeyKind::Given);
+    return def;
+}
+
+Record toRecord(const StaffRecord &r)
+{
+    Record out(&table());
+    for (const auto &[column, member] : kTexts) out.setValue(QLatin1String(column), (r.*member).trimmed());
+    for (const auto &[column, member] : kNumbers)
+        out.setValue(QLatin1String(column), (r.*member) ? QVariant(*(r.*member)) : QVariant());
+    for (const auto &[column, member] : kFlags) out.setValue(QLatin1String(column), r.*member);
+    for (const auto &[column, member] : kDates) out.setValue(QLatin1String(column), realDate(r.*member));
+    for (const auto &[column, member] : kAmounts)
+        out.setValue(QLatin1String(column), (r.*member) ? QVariant::fromValue(*(r.*member)) : QVariant());
+    out.setValue(QStringLiteral("DepartID"), r.DepartID > 0 ? QVariant(r.DepartID) : QVariant());
+    out.setValue(QStringLiteral("I_signed"), r.I_signed ? 1 : 0);
+    return out;
+}
+
+StaffRecord fromRecord(const Record &in)
+{
+    StaffRecord r;
+    for (const auto &[column, member] : kTexts) r.*member = in.text(QLatin1String(column)).trimmed();
+    for (const auto &[column, member] : kNumbers)
+        r.*member = in.isNull(QLatin1String(column)) ? std::nullopt : std::optional<int>(int(in.integer(QLatin1String(column))));
+    for (const auto &[column, member] : kFlags) r.*member = int(in.integer(QLatin1String(column)));
+    for (const auto &[column, member] : kDates) r.*member = realDate(in.date(QLatin1String(column)));
+    for (const auto &[column, member] : kAmounts)
+        r.*member = in.isNull(QLatin1String(column)) ? std::nullopt : std::optional<Money>(in.money(QLatin1String(column)));
+    r.DepartID = in.isNull(QStringLiteral("DepartID")) ? -1 : int(in.integer(QStringLiteral("DepartID")));
+    r.I_signed = in.integer(QStringLiteral("I_signed")) == 1;
+    return r;
+}
+
+void applyDriverRule(StaffRecord &r)
+{
+    if (r.hasRole(Driver)) {
+        if (!r.Jiashiticheng) r.Jiashiticheng = Money();
+        if (!r.DayMoney) r.DayMoney = Money();
+        return;
+    }
+    for (QString *t : {&r.JszCode, &r.ShijiJialin, &r.zhunjiachexing, &r.fazhengjiguan, &r.jianshiqingk}) t->clear();
+    r.linzhengrq = r.daoqirq = QDate();
+    r.Jiashiticheng = r.DayMoney = std::nullopt;
+}
+
 std::optional<InputProblem> checkInput(const StaffRecord &r)
 {
     if (r.C_code.trimmed().isEmpty()) return InputProblem{QStringLiteral("人员编号不能为空!"), QStringLiteral("C_code")};
@@ -212,57 +212,9 @@ QList<int> loadScope(const Database &db, const QString &code)
 
 std::optional<StaffRecord> load(const Database &db, const QString &code)
 {
-    const auto rows = Sql::rows(db,
-        QStringLiteral("SELECT C_code, C_name, DepartID, C_sex, nl, DT_birthday, jiguan, C_sfnumber, C_addtel, qtdianhua, "
-                       "C_commail, C_comyb, QQ, weixin, Xueli, beyexuexiao, C_adder, C_duty, C_dutyS, OnWorkDate, "
-                       "OffWorkDate, BasicSalary, OntherM, ywtc, C_sremark, I_signed, UserClass, FlagInt, TichengFlag, "
-                       "JszCode, ShijiJialin, linzhengrq, daoqirq, zhunjiachexing, fazhengjiguan, jianshiqingk, "
-                       "Jiashiticheng, DayMoney FROM DepartPeson WHERE C_code = ?"),
-        {code.trimmed()});
-    if (rows.isEmpty()) return std::nullopt;
-    const QSqlRecord &q = rows.first();
-    int i = 0;
-    const auto next = [&]() { return q.value(i++); };
-    const auto text = [&]() { return next().toString().trimmed(); };
-    StaffRecord r;
-    r.C_code = text();
-    r.C_name = text();
-    r.DepartID = next().isNull() ? -1 : q.value(i - 1).toInt();
-    r.C_sex = text();
-    r.nl = optInt(next());
-    r.DT_birthday = optDate(next());
-    r.jiguan = text();
-    r.C_sfnumber = text();
-    r.C_addtel = text();
-    r.qtdianhua = text();
-    r.C_commail = text();
-    r.C_comyb = text();
-    r.QQ = text();
-    r.weixin = text();
-    r.Xueli = text();
-    r.beyexuexiao = text();
-    r.C_adder = text();
-    r.C_duty = optInt(next());
-    r.C_dutyS = optInt(next());
-    r.OnWorkDate = optDate(next());
-    r.OffWorkDate = optDate(next());
-    r.BasicSalary = optMoney(next());
-    r.OntherM = optMoney(next());
-    r.ywtc = optMoney(next());
-    r.C_sremark = text();
-    r.I_signed = next().toInt() == 1;
-    r.UserClass = next().toInt();
-    r.FlagInt = next().toInt();
-    r.TichengFlag = next().toInt();
-    r.JszCode = text();
-    r.ShijiJialin = text();
-    r.linzhengrq = optDate(next());
-    r.daoqirq = optDate(next());
-    r.zhunjiachexing = text();
-    r.fazhengjiguan = text();
-    r.jianshiqingk = text();
-    r.Jiashiticheng = optMoney(next());
-    r.DayMoney = optMoney(next());
+    const auto row = RecordStore(db, table()).load(code.trimmed());
+    if (!row) return std::nullopt;
+    StaffRecord r = fromRecord(*row);
     r.scope = loadScope(db, r.C_code);
     // A person who has an operator account is an operator even when the flag
     // was never set (records made outside this window): the box shows it, so
@@ -283,16 +235,21 @@ SaveResult save(const Database &db, const StaffRecord &input, Mode mode, const Q
                 const QString &currentUserId)
 {
     if (mode == Mode::View) throw RuleError(QStringLiteral("查看状态不能保存!"));
-    if (auto problem = checkInput(input)) throw RuleError(problem->message);
+    if (auto problem = checkInput(input)) throw InputError(problem->message, problem->field);
     StaffRecord r = input;
     r.C_code = input.C_code.trimmed();
     r.C_name = input.C_name.trimmed();
-    checkLengths(r);
+    applyDriverRule(r);
+    // Texts longer than their columns allow are refused before anything is written.
+    const Record row = toRecord(r);
+    QVariantMap lengths;
+    for (const QString &column : row.columns()) lengths.insert(column, row.value(column));
+    SchemaCatalog::checkLengths(table().table(), lengths);
 
     // A new person, or a new account for someone, never takes the administrator's id.
     const bool needsAccount = r.isOperator() && !operatorExists(db, r.C_code);
     if (mode == Mode::New || needsAccount)
-        if (auto problem = checkNewCode(r.C_code)) throw RuleError(problem->message);
+        if (auto problem = checkNewCode(r.C_code)) throw InputError(problem->message, problem->field);
 
     // The hash takes a moment: work it out before the transaction holds its locks.
     QString newAccountHash;
@@ -301,16 +258,13 @@ SaveResult save(const Database &db, const StaffRecord &input, Mode mode, const Q
     SaveResult result;
     TransactionGuard tx(db);
     if (mode == Mode::New) {
-        if (staffExists(db, r.C_code)) throw RuleError(QStringLiteral("人员编号不能相同!"));
-        if (r.hasRole(Driver)) {
-            if (!r.Jiashiticheng) r.Jiashiticheng = Money();
-            if (!r.DayMoney) r.DayMoney = Money();
-        }
+        if (staffExists(db, r.C_code)) throw InputError(QStringLiteral("人员编号不能相同!"), QStringLiteral("C_code"));
     } else {
         const QString original = originalCode.trimmed().isEmpty() ? r.C_code : originalCode.trimmed();
         if (original != r.C_code)
-            throw RuleError(staffExists(db, r.C_code) ? QStringLiteral("人员编号不能相同!")
-                                                      : QStringLiteral("已有人员的编号不能修改!"));
+            throw InputError(staffExists(db, r.C_code) ? QStringLiteral("人员编号不能相同!")
+                                                       : QStringLiteral("已有人员的编号不能修改!"),
+                             QStringLiteral("C_code"));
         const QVariant flags = Sql::scalar(db, QStringLiteral("SELECT FlagInt FROM DepartPeson WHERE C_code = ?"), {r.C_code});
         if (flags.isNull()) throw RuleError(QStringLiteral("该人员已被删除，无法保存!"));
         // Only the operator bit belongs to this window; other bits stay.
@@ -329,7 +283,9 @@ SaveResult save(const Database &db, const StaffRecord &input, Mode mode, const Q
         if (!refusal.isEmpty()) throw RuleError(refusal);
     }
 
-    writeRow(db, r, mode == Mode::New);
+    const RecordStore store(db, table());
+    if (mode == Mode::New) store.insert(toRecord(r));
+    else store.update(toRecord(r), updatedColumns());
     writeScope(db, r.C_code, r.scope);
 
     if (r.isOperator()) {

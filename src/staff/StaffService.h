@@ -1,6 +1,7 @@
 #pragma once
 #include "db/Database.h"
 #include "db/Money.h"
+#include "db/TableDef.h"
 #include "staff/DepartmentService.h"
 
 #include <QDate>
@@ -56,11 +57,21 @@ struct StaffRecord {
     bool hasRole(Role r) const { return (UserClass & r) != 0; }
 };
 
+// DepartPeson, declared once: every column the staff window shows or keeps,
+// with the captions it shows them under (lengths come from the schema).
+const TableDef &table();
+// The row as a record of the declared table and back, by column name.
+Record toRecord(const StaffRecord &r);
+StaffRecord fromRecord(const Record &r);
+// What a person who is not a driver keeps of the driver columns: nothing.
+// A driver's commission and day money are 0 rather than empty.
+void applyDriverRule(StaffRecord &r);
+
 struct SaveResult {
     bool operatorAdded = false;   // a new operator account was created
 };
 
-// Blank code or name, checked before any database work.
+// Blank code or name, checked before any database work (field C_code or C_name).
 std::optional<InputProblem> checkInput(const StaffRecord &r);
 
 // The refusal of the administrator's id ("ADMIN" in any letter case, whose

@@ -1,6 +1,6 @@
 #include "ui/AskText.h"
 #include "ui/Widgets.h"
-#include "app/Messages.h"
+#include "ui/Messages.h"
 #include "ui/FormStyle.h"
 
 #include <QHBoxLayout>

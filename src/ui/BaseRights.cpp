@@ -1,6 +1,6 @@
 #include "ui/BaseRights.h"
-#include "app/DataModule.h"
-#include "app/Messages.h"
+#include "core/DataModule.h"
+#include "ui/Messages.h"
 
 namespace {
 bool allowed(bool right, const QString &refusal, QWidget *parent)

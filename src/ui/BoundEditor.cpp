@@ -1,14 +1,16 @@
 #include "ui/BoundEditor.h"
-#include "app/Combos.h"
-#include "app/CommonServices.h"
-#include "app/Messages.h"
+#include "ui/Combos.h"
+#include "core/CommonServices.h"
+#include "ui/Messages.h"
 #include "db/DbError.h"
 #include "db/InputError.h"
 #include "db/RecordStore.h"
+#include "db/SchemaCatalog.h"
 #include "db/Sql.h"
 #include "db/TransactionGuard.h"
 #include "settings/RegionScreens.h"
 #include "ui/MaskDateEdit.h"
+#include "ui/MoneyEdit.h"
 #include "ui/SaveFailed.h"
 #include "ui/Widgets.h"
 
@@ -20,6 +22,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QBoxLayout>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QRegularExpressionValidator>
@@ -68,22 +71,18 @@ QHash<int, FieldAdapter> makeAdapters()
             if (!ok) t.toLongLong(&ok);
             return ok;
         }};
-    // The amount box. The shared amount widget replaces this with
-    // FieldAdapter::adapt<TMoneyEdit>(...) in one place.
+    // The amount box of every screen.
     a[int(FieldKind::Money)] = {
-        [](QWidget *p) { return lineEdit(p, QStringLiteral("[-0-9.,]*")); },
+        [](QWidget *p) -> QWidget * { return new TMoneyEdit(p); },
         [](const QWidget *w) {
-            bool ok = false;
-            const Money m = Money::parse(as<QLineEdit>(w)->text().trimmed(), &ok);
-            return ok ? QVariant::fromValue(m) : QVariant();
+            const auto m = as<TMoneyEdit>(w)->value();
+            return m ? QVariant::fromValue(*m) : QVariant();
         },
-        [](QWidget *w, const QVariant &v) { as<QLineEdit>(w)->setText(v.isNull() ? QString() : Money::fromVariant(v).toString(2)); },
-        [](const QWidget *w) {
-            const QString t = as<QLineEdit>(w)->text().trimmed();
-            bool ok = t.isEmpty();
-            if (!ok) Money::parse(t, &ok);
-            return ok;
-        }};
+        [](QWidget *w, const QVariant &v) {
+            as<TMoneyEdit>(w)->setValue(v.isNull() ? std::nullopt : std::optional<Money>(Money::fromVariant(v)));
+        },
+        [](const QWidget *w) { return as<TMoneyEdit>(w)->isValid(); },
+        QStringLiteral("不是有效的金额!")};
     a[int(FieldKind::Date)] = {
         [](QWidget *p) -> QWidget * { return new TMaskDateEdit(p); },
         [](const QWidget *w) {
@@ -311,7 +310,7 @@ TBoundEditor::TBoundEditor(const TableDef &def, QWidget *parent) : TRecordEditor
 
 TBoundEditor::~TBoundEditor() = default;
 
-QGridLayout *TBoundEditor::addFields(const QVector<Field> &fields, int pairsPerRow)
+QGridLayout *TBoundEditor::addFields(const QVector<Field> &fields, int pairsPerRow, QBoxLayout *into)
 {
     auto *grid = new QGridLayout;
     int row = 0, col = 0;
@@ -324,9 +323,15 @@ QGridLayout *TBoundEditor::addFields(const QVector<Field> &fields, int pairsPerR
         w->setObjectName(f.objectName.isEmpty() ? c.name : f.objectName);
         const QString caption = !f.caption.isEmpty() ? f.caption : !c.caption.isEmpty() ? c.caption : c.name;
         b.field.caption = caption;
-        if (auto *e = qobject_cast<QLineEdit *>(w); e && c.length > 0 && c.type == ColumnType::Text) e->setMaxLength(c.length);
+        if (auto *e = qobject_cast<QLineEdit *>(w); e && m_def.maxLength(c.name) > 0) e->setMaxLength(m_def.maxLength(c.name));
+        if (auto *money = qobject_cast<TMoneyEdit *>(w)) money->setCaption(plainCaption(caption));
         if (auto *combo = qobject_cast<QComboBox *>(w); combo && f.lookup.fill) {
-            f.lookup.fill(combo);
+            try {
+                f.lookup.fill(combo);
+            } catch (const std::exception &e) {
+                // Saving would write the drop-down's column as empty.
+                loadFailed(e, unitName(), QStringLiteral("FormShow"), QStringLiteral("读取") + plainCaption(caption));
+            }
             if (f.kind != FieldKind::IndexCombo) combo->setCurrentIndex(-1);
         }
         if (auto *e = qobject_cast<QLineEdit *>(w); e && f.lookup.pick) e->installEventFilter(new PickOnDoubleClick(e, f.lookup.pick));
@@ -353,7 +358,7 @@ QGridLayout *TBoundEditor::addFields(const QVector<Field> &fields, int pairsPerR
         m_bound.push_back(b);
         addInput(w);
     }
-    m_body->addLayout(grid);
+    (into ? into : m_body)->addLayout(grid);
     return grid;
 }
 
@@ -428,31 +433,38 @@ QVariant TBoundEditor::writeRecord(const Database &db, const std::optional<Recor
 
 bool TBoundEditor::loadRecord(const QVariant &key)
 {
+    // A drop-down or list that could not be read keeps the window from
+    // saving, whatever record it shows.
+    const bool othersFailed = hasLoadFailed() && !m_recordFailed;
     std::optional<Record> r;
     try {
         r = readRecord(database(), key);
     } catch (const std::exception &e) {
-        ReportError(e, m_unit.isEmpty() ? objectName() : m_unit, QStringLiteral("loadRecord"), QStringLiteral("读取数据"));
+        loadFailed(e, unitName(), m_loadProc, m_loadNote);
     }
     if (!r) {
         m_loaded.reset();
+        m_recordFailed = true;
         setLoadFailed(true);
         setLogOpening(false);
         return false;
     }
     m_loaded = r;
     showRecord(*r);
-    setLoadFailed(false);
+    m_recordFailed = false;
+    setLoadFailed(othersFailed);
     afterLoad(*r);
     return true;
 }
 
 void TBoundEditor::newRecord(const Record &defaults)
 {
+    const bool othersFailed = hasLoadFailed() && !m_recordFailed;
     m_loaded.reset();
     m_defaults = defaults.isValid() ? defaults : Record(&m_def);
     showRecord(m_defaults);
-    setLoadFailed(false);
+    m_recordFailed = false;
+    setLoadFailed(othersFailed);
     setMode(EditMode::New);
 }
 
@@ -501,8 +513,8 @@ bool TBoundEditor::checkInputs(const Record &record)
     for (const Bound &b : m_bound) {
         if (!b.widget) continue;
         const QString caption = plainCaption(b.field.caption);
-        if (b.adapter.valid && !b.adapter.valid(b.widget)) {
-            ShowInfo(caption + QStringLiteral("输入不正确!"), this);
+        if (b.adapter.valid && !b.field.nullWhenInvalid && !b.adapter.valid(b.widget)) {
+            ShowInfo(caption + (b.adapter.invalidText.isEmpty() ? QStringLiteral("输入不正确!") : b.adapter.invalidText), this);
             focusField(b.field.column);
             return false;
         }
@@ -538,18 +550,24 @@ bool TBoundEditor::saveRecord()
         ShowInfo(e.message(), this);
         focusField(e.field());
         return false;
+    } catch (const ColumnTooLong &e) {
+        const Bound *b = bound(e.column());
+        ShowInfo(ColumnTooLong::messageFor(b ? plainCaption(b->field.caption) : e.column(), e.maxLength()), this);
+        focusField(e.column());
+        return false;
     } catch (const RuleError &e) {
         ShowInfo(e.message(), this);
         return false;
     } catch (const std::exception &e) {
-        const QString unit = m_unit.isEmpty() ? objectName() : m_unit;
+        const QString unit = unitName();
+        const QString note = m_saveNote.isEmpty() ? windowTitle() : m_saveNote;
         if (m_failedMessage.isEmpty()) {
-            ReportSaveFailed(e, unit, QStringLiteral("btnSaveClick"), windowTitle(), this);
+            ReportSaveFailed(e, unit, QStringLiteral("btnSaveClick"), note, this);
         } else {
             const auto *dbe = dynamic_cast<const DbError *>(&e);
             appendErrorLog(errorLogBlock(QDateTime::currentDateTime(), dbe ? dbe->message() : QString::fromUtf8(e.what()),
                                          dbe ? dbe->className() : QStringLiteral("Exception"), unit,
-                                         QStringLiteral("btnSaveClick"), windowTitle()),
+                                         QStringLiteral("btnSaveClick"), note),
                            QDate::currentDate());
             ShowInfo(m_failedMessage, this);
         }

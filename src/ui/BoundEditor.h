@@ -10,6 +10,7 @@
 #include <optional>
 #include <type_traits>
 
+class QBoxLayout;
 class QComboBox;
 class QGridLayout;
 class QLabel;
@@ -42,6 +43,8 @@ struct FieldAdapter {
     std::function<QVariant(const QWidget *)> get;          // the value to store (null = nothing entered)
     std::function<void(QWidget *, const QVariant &)> set;  // shows a stored value (null = empty)
     std::function<bool(const QWidget *)> valid;            // the input holds a value of the column
+    // Said after the caption when valid() refuses; empty: "输入不正确!".
+    QString invalidText;
 
     // An adapter from a widget class's own value getter and setter:
     // adapt<TMoneyEdit>(&TMoneyEdit::value, &TMoneyEdit::setValue).
@@ -92,6 +95,7 @@ struct Field {
     Lookup lookup;
     qint64 bit = 0;              // FlagBit
     int span = 1;                // caption + input pairs the field takes in its row
+    bool nullWhenInvalid = false; // a value that does not convert is stored as null, not refused
     FieldAdapter adapter;        // Custom
 
     Field &need(const QString &message = {}) { required = true; requiredMessage = message; return *this; }
@@ -100,6 +104,7 @@ struct Field {
     Field &wide(int pairs) { span = pairs; return *this; }
     Field &named(const QString &name) { objectName = name; return *this; }
     Field &titled(const QString &text) { caption = text; return *this; }
+    Field &orNull() { nullWhenInvalid = true; return *this; }
 };
 
 namespace Bind {
@@ -137,8 +142,10 @@ public:
     const TableDef &table() const { return m_def; }
 
     // Creates the inputs of the fields and lays them out as caption + input
-    // pairs, `pairsPerRow` to a row; check boxes carry their caption.
-    QGridLayout *addFields(const QVector<Field> &fields, int pairsPerRow = 2);
+    // pairs, `pairsPerRow` to a row; check boxes carry their caption. The
+    // grid goes into `into` (a group box's layout...), else the body. A
+    // drop-down whose entries cannot be read is a failed load.
+    QGridLayout *addFields(const QVector<Field> &fields, int pairsPerRow = 2, QBoxLayout *into = nullptr);
     // The input bound to a column (null when none) and its caption label.
     QWidget *input(const QString &column) const;
     template <typename W>
@@ -174,6 +181,14 @@ public:
     void setSaveMessages(const QString &saved, const QString &failed = {});
     // Unit name in the error log.
     void setUnitName(const QString &unit) { m_unit = unit; }
+    // Procedure and note the error log gives a failed read of the record,
+    // and the note of a failed save (the caption when empty).
+    void setLogNotes(const QString &loadProc, const QString &loadNote, const QString &saveNote = {})
+    {
+        m_loadProc = loadProc;
+        m_loadNote = loadNote;
+        m_saveNote = saveNote;
+    }
 
 protected:
     virtual Database database() const;
@@ -214,4 +229,7 @@ private:
     QString m_savedMessage = QStringLiteral("保存成功!");
     QString m_failedMessage;
     QString m_unit;
+    QString m_loadProc = QStringLiteral("loadRecord"), m_loadNote = QStringLiteral("读取数据"), m_saveNote;
+    bool m_recordFailed = false;   // the record itself could not be read (not a drop-down)
+    QString unitName() const { return m_unit.isEmpty() ? objectName() : m_unit; }
 };

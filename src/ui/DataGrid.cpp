@@ -1,7 +1,7 @@
 #include "ui/DataGrid.h"
 #include "ui/GridHelpers.h"
 #include "ui/MoneyEdit.h"
-#include "ui/PagedQueryModel.h"
+#include "core/PagedQueryModel.h"
 
 #include <QApplication>
 #include <QHeaderView>

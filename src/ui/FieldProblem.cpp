@@ -1,5 +1,5 @@
 #include "ui/FieldProblem.h"
-#include "app/Messages.h"
+#include "ui/Messages.h"
 
 #include <QFormLayout>
 #include <QGridLayout>

@@ -1,8 +1,8 @@
 #include "ui/FormStyle.h"
 #include "ui/Widgets.h"
-#include "app/Combos.h"
-#include "app/DataModule.h"
-#include "app/Session.h"
+#include "ui/Combos.h"
+#include "core/DataModule.h"
+#include "core/Session.h"
 
 #include <QAbstractSpinBox>
 #include <QComboBox>

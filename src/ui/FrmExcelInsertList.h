@@ -1,7 +1,7 @@
 #pragma once
 #include "ui/LoggedDialog.h"
-#include "ui/SpreadsheetImport.h"
-#include "ui/SpreadsheetReader.h"
+#include "core/SpreadsheetImport.h"
+#include "core/SpreadsheetReader.h"
 
 #include <functional>
 

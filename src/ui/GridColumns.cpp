@@ -1,7 +1,7 @@
 #include "ui/GridColumns.h"
-#include "app/AppPaths.h"
-#include "app/IniFile.h"
-#include "app/Messages.h"
+#include "core/AppPaths.h"
+#include "core/IniFile.h"
+#include "ui/Messages.h"
 #include "ui/CheckCol.h"
 #include "ui/DataGrid.h"
 

@@ -1,9 +1,9 @@
 #include "ui/GridExport.h"
-#include "app/Messages.h"
+#include "ui/Messages.h"
 #include "db/DbError.h"
 #include "db/Money.h"
 #include "ui/DataGrid.h"
-#include "ui/PagedQueryModel.h"
+#include "core/PagedQueryModel.h"
 
 #include <QApplication>
 #include <QDateTime>

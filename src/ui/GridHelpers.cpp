@@ -1,5 +1,5 @@
 #include "ui/GridHelpers.h"
-#include "app/Session.h"
+#include "core/Session.h"
 #include "ui/DataGrid.h"
 #include "core/GridModel.h"
 

@@ -1,8 +1,8 @@
 #pragma once
-#include "ui/ScreenLog.h"
-#include "app/Combos.h"
-#include "ui/FilterBuilder.h"
-#include "ui/PagedQueryModel.h"
+#include "core/ScreenLog.h"
+#include "ui/Combos.h"
+#include "core/FilterBuilder.h"
+#include "core/PagedQueryModel.h"
 
 #include <QKeySequence>
 #include <QPointer>

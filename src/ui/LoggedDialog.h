@@ -1,5 +1,5 @@
 #pragma once
-#include "ui/ScreenLog.h"
+#include "core/ScreenLog.h"
 
 #include <QDialog>
 

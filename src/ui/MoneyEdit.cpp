@@ -1,5 +1,5 @@
 #include "ui/MoneyEdit.h"
-#include "app/Messages.h"
+#include "ui/Messages.h"
 #include "ui/FieldProblem.h"
 
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "ui/TreePaths.h"
+#include "core/TreePaths.h"
 
 #include <QTreeWidget>
 #include <functional>

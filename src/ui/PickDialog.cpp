@@ -1,7 +1,7 @@
 #include "ui/PickDialog.h"
 #include "ui/FormStyle.h"
-#include "app/DataModule.h"
-#include "app/Messages.h"
+#include "core/DataModule.h"
+#include "ui/Messages.h"
 #include "db/Sql.h"
 
 #include <QKeyEvent>

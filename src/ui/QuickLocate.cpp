@@ -1,7 +1,7 @@
 #include "ui/QuickLocate.h"
 #include "ui/Widgets.h"
 #include "ui/FormStyle.h"
-#include "app/Messages.h"
+#include "ui/Messages.h"
 #include "db/DbError.h"
 #include "ui/DataGrid.h"
 #include "core/GridModel.h"

@@ -1,6 +1,6 @@
 #include "ui/RecordEditor.h"
-#include "app/DataModule.h"
-#include "app/Messages.h"
+#include "core/DataModule.h"
+#include "ui/Messages.h"
 #include "db/DbError.h"
 #include "ui/FormStyle.h"
 

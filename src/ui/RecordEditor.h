@@ -1,6 +1,6 @@
 #pragma once
 #include "ui/EnterNavigation.h"
-#include "ui/ScreenLog.h"
+#include "core/ScreenLog.h"
 
 #include <QDialog>
 #include <QHash>

@@ -1,5 +1,5 @@
 #include "ui/SaveFailed.h"
-#include "app/Messages.h"
+#include "ui/Messages.h"
 #include "db/DbError.h"
 
 #include <QDateTime>

@@ -2,8 +2,8 @@
 
 #include "admin/OperPowerService.h"
 #include "admin/PowerTree.h"
-#include "app/DataModule.h"
-#include "app/Session.h"
+#include "core/DataModule.h"
+#include "core/Session.h"
 #include "db/DbError.h"
 #include "db/Sql.h"
 

@@ -4,9 +4,9 @@
 
 #include "admin/SysLogScreen.h"
 #include "admin/SysLogService.h"
-#include "app/CoreServices.h"
-#include "app/DataModule.h"
-#include "app/ScreenRegistry.h"
+#include "core/CoreServices.h"
+#include "core/DataModule.h"
+#include "shell/ScreenRegistry.h"
 #include "db/Sql.h"
 #include "ui/DataGrid.h"
 

@@ -1,7 +1,7 @@
 #include "TestDb.h"
 
 #include "admin/Backup.h"
-#include "app/CommonServices.h"
+#include "core/CommonServices.h"
 #include "admin/Terminals.h"
 #include "db/DbError.h"
 #include "db/Sql.h"

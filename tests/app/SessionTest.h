@@ -1,8 +1,8 @@
 #pragma once
 #include "TestDb.h"
 
-#include "app/DataModule.h"
-#include "app/Messages.h"
+#include "core/DataModule.h"
+#include "ui/Messages.h"
 
 #include <QList>
 #include <QObject>

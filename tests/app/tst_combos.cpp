@@ -1,8 +1,8 @@
 #include "SessionTest.h"
 
-#include "app/Combos.h"
-#include "app/DataModule.h"
-#include "app/Messages.h"
+#include "ui/Combos.h"
+#include "core/DataModule.h"
+#include "ui/Messages.h"
 #include "db/DbError.h"
 #include "db/Sql.h"
 

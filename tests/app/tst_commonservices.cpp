@@ -1,10 +1,11 @@
 #include "SessionTest.h"
 
-#include "app/AppPaths.h"
-#include "app/CommonServices.h"
-#include "app/DataModule.h"
-#include "app/Messages.h"
-#include "app/Validators.h"
+#include "core/AppPaths.h"
+#include "core/CommonServices.h"
+#include "ui/CommonDialogs.h"
+#include "core/DataModule.h"
+#include "ui/Messages.h"
+#include "core/Validators.h"
 #include "db/DbError.h"
 #include "db/Sql.h"
 
@@ -135,6 +136,8 @@ private slots:
         });
         QVERIFY(!r.ok);
         QCOMPARE(r.error, QStringLiteral("没有权限"));
+        QVERIFY(shown.isEmpty());
+        ShowClockSyncFailure(r);
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].caption, QStringLiteral("系统提示"));
         QVERIFY(shown[0].text.contains(QStringLiteral("同步时间失败")));

@@ -1,7 +1,7 @@
 #include "DocumentFixture.h"
 #include "TestDb.h"
 
-#include "app/DocumentService.h"
+#include "core/DocumentService.h"
 #include "db/DbError.h"
 #include "db/Sql.h"
 

@@ -1,11 +1,11 @@
 #include "TestDb.h"
 
-#include "app/AppPaths.h"
-#include "app/DataModule.h"
-#include "app/IniFile.h"
-#include "app/Messages.h"
-#include "app/Scrambler.h"
-#include "app/Startup.h"
+#include "core/AppPaths.h"
+#include "core/DataModule.h"
+#include "core/IniFile.h"
+#include "ui/Messages.h"
+#include "core/Scrambler.h"
+#include "shell/Startup.h"
 #include "db/Money.h"
 #include "db/Sql.h"
 
@@ -120,7 +120,7 @@ private slots:
         QVERIFY(!ini.save());
         QCOMPARE(QFileInfo(path).size(), IniFile::MaxFileBytes + 1);
         TDM_data dm;
-        dm.DataModuleCreate(false);
+        dm.DataModuleCreate();
         QVERIFY(dm.ImeName.isEmpty());
         dm.ADOConnection1.close();
 
@@ -135,7 +135,7 @@ private slots:
         const QString home = TestDb::homeDir();
         QFile::remove(home + QStringLiteral("/SYS.INI"));
         TDM_data dm;
-        dm.DataModuleCreate(false);
+        dm.DataModuleCreate();
         QVERIFY(dm.ImeName.isEmpty());
         QCOMPARE(dm.FeedbackFlag, QStringLiteral("0"));
         QCOMPARE(dm.FormColor, QColor(0xC3, 0xE5, 0xF6));   // $00F6E5C3
@@ -168,7 +168,7 @@ private slots:
         f.write(ini.toUtf8());
         f.close();
         TDM_data dm;
-        dm.DataModuleCreate(false);
+        dm.DataModuleCreate();
         QCOMPARE(dm.ImeName, imeName);
         QCOMPARE(dm.FormColor, formColor);
         dm.ADOConnection1.close();
@@ -252,7 +252,7 @@ private slots:
         f.write("[Security]\nScrambleKey=4660\nScrambleRounds=7\n");
         f.close();
         TDM_data dm;
-        dm.DataModuleCreate(false);
+        dm.DataModuleCreate();
         QCOMPARE(CryptPassword(QStringLiteral("secret"), 0), EncryptText(QStringLiteral("secret"), 0x5A3C, 3));
         QCOMPARE(CryptPassword(QStringLiteral("secret"), 0), QStringLiteral("D59060397FAF"));
         QCOMPARE(CryptPassword(QStringLiteral("D59060397FAF"), 1), QStringLiteral("secret"));

@@ -1,4 +1,4 @@
-#include "app/MainMenuTable.h"
+#include "shell/MainMenuTable.h"
 
 #include <QSet>
 #include <QtTest>

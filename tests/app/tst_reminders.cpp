@@ -1,6 +1,6 @@
 #include "TestDb.h"
 
-#include "app/Reminders.h"
+#include "core/Reminders.h"
 #include "db/DbError.h"
 #include "db/Sql.h"
 

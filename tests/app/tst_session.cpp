@@ -1,10 +1,11 @@
 #include "SessionTest.h"
 
-#include "app/AppPaths.h"
-#include "app/CoreServices.h"
-#include "app/DataModule.h"
-#include "app/Messages.h"
-#include "app/Session.h"
+#include "core/AppPaths.h"
+#include "core/CoreServices.h"
+#include "core/DataModule.h"
+#include "ui/Messages.h"
+#include "core/Session.h"
+#include "ui/CommonDialogs.h"
 #include "db/DbError.h"
 #include "db/Sql.h"
 

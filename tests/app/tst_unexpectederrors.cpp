@@ -2,9 +2,9 @@
 // event, logs it, shows the general error box, and the program runs on.
 #include "TestDb.h"
 
-#include "app/AppPaths.h"
-#include "app/Application.h"
-#include "app/Messages.h"
+#include "core/AppPaths.h"
+#include "shell/Application.h"
+#include "ui/Messages.h"
 #include "db/DbError.h"
 #include "db/Sql.h"
 

@@ -2,8 +2,8 @@
 #include "../ui/MessageRecorder.h"
 #include "../ui/XlsxFixture.h"
 
-#include "app/DataModule.h"
-#include "app/ScreenRegistry.h"
+#include "core/DataModule.h"
+#include "shell/ScreenRegistry.h"
 #include "customers/CustomerForms.h"
 #include "customers/CustomerImport.h"
 #include "customers/CustomerListScreen.h"
@@ -12,8 +12,8 @@
 #include "db/Sql.h"
 #include "ui/DataGrid.h"
 #include "ui/MoneyEdit.h"
-#include "ui/SpreadsheetImport.h"
-#include "ui/SpreadsheetReader.h"
+#include "core/SpreadsheetImport.h"
+#include "core/SpreadsheetReader.h"
 
 #include <QComboBox>
 #include <QLabel>

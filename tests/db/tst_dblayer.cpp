@@ -1,6 +1,6 @@
 #include "TestDb.h"
 
-#include "app/CoreServices.h"
+#include "core/CoreServices.h"
 #include "db/DbError.h"
 #include "db/Money.h"
 #include "db/ServerFunctions.h"

@@ -4,7 +4,7 @@
 #include "db/Schema.h"
 #include "db/Sql.h"
 
-#include "app/Passwords.h"
+#include "core/Passwords.h"
 
 #include <QtTest>
 #include <atomic>

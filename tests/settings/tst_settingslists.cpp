@@ -1,14 +1,14 @@
 #include "TestDb.h"
 #include "ScreenTestHelpers.h"
 
-#include "app/DataModule.h"
-#include "app/Messages.h"
+#include "core/DataModule.h"
+#include "ui/Messages.h"
 #include "db/Sql.h"
 #include "settings/CashBank.h"
 #include "settings/SettingsListScreens.h"
 #include "ui/AskText.h"
 #include "ui/DataGrid.h"
-#include "ui/PagedQueryModel.h"
+#include "core/PagedQueryModel.h"
 #include "ui/PathTree.h"
 
 #include <QDir>

@@ -2,13 +2,13 @@
 #include "../settings/ScreenTestHelpers.h"
 #include "../ui/MessageRecorder.h"
 
-#include "app/DataModule.h"
-#include "app/FrmMain.h"
-#include "app/ScreenRegistry.h"
+#include "core/DataModule.h"
+#include "shell/FrmMain.h"
+#include "shell/ScreenRegistry.h"
 #include "db/Sql.h"
 #include "staff/StaffListScreens.h"
 #include "ui/DataGrid.h"
-#include "ui/PagedQueryModel.h"
+#include "core/PagedQueryModel.h"
 #include "ui/PathTree.h"
 
 #include <QCheckBox>

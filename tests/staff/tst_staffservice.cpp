@@ -1,7 +1,7 @@
 #include "TestDb.h"
 
-#include "app/Passwords.h"
-#include "app/Startup.h"
+#include "core/Passwords.h"
+#include "shell/Startup.h"
 #include "db/DbError.h"
 #include "db/Sql.h"
 #include "staff/DepartmentService.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "app/DocumentService.h"
+#include "core/DocumentService.h"
 #include "db/Sql.h"
 #include "db/TableDef.h"
 

@@ -1,9 +1,9 @@
 #include "TestDb.h"
 
-#include "app/AppPaths.h"
-#include "app/DataModule.h"
-#include "app/Messages.h"
-#include "app/Passwords.h"
+#include "core/AppPaths.h"
+#include "core/DataModule.h"
+#include "ui/Messages.h"
+#include "core/Passwords.h"
 #include "db/DbError.h"
 #include "db/Schema.h"
 #include "db/Sql.h"

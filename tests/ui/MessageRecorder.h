@@ -1,5 +1,5 @@
 #pragma once
-#include "app/Messages.h"
+#include "ui/Messages.h"
 
 #include <QList>
 #include <QStringList>

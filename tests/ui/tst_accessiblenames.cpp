@@ -4,8 +4,8 @@
 #include "MessageRecorder.h"
 
 #include "admin/SysLogScreen.h"
-#include "app/DataModule.h"
-#include "app/ScreenRegistry.h"
+#include "core/DataModule.h"
+#include "shell/ScreenRegistry.h"
 #include "settings/CashBank.h"
 #include "settings/CashBankScreens.h"
 #include "settings/RegionScreens.h"

@@ -1,14 +1,14 @@
 #include "TestDb.h"
 
-#include "app/DataModule.h"
-#include "app/Messages.h"
-#include "app/Scrambler.h"
+#include "core/DataModule.h"
+#include "ui/Messages.h"
+#include "core/Scrambler.h"
 #include "db/DbError.h"
 #include "db/Sql.h"
 #include "ui/PathTree.h"
 #include "ui/RecordEditor.h"
 #include "ui/SettingsRecordForm.h"
-#include "ui/TreePaths.h"
+#include "core/TreePaths.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -2,7 +2,7 @@
 #include "MessageRecorder.h"
 #include "TestDb.h"
 
-#include "app/DataModule.h"
+#include "core/DataModule.h"
 #include "db/InputError.h"
 #include "db/RecordStore.h"
 #include "db/Sql.h"
@@ -170,7 +170,7 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("message");
         QTest::newRow("required text") << "CarCPH" << "" << "车牌号不能为空!";
-        QTest::newRow("amount that is no amount") << "DanPrice" << "1.2.3" << "上门费输入不正确!";
+        QTest::newRow("amount that is no amount") << "DanPrice" << "1.2.3" << "上门费不是有效的金额!";
         QTest::newRow("the window's own rule") << "NextDate" << "2024-01-01" << "下次保养不能早于完工日期!";
     }
     void refusedInputGetsTheFocus()

@@ -1,9 +1,9 @@
 #include "TestDb.h"
 
-#include "app/DataModule.h"
-#include "app/Session.h"
+#include "core/DataModule.h"
+#include "core/Session.h"
 #include "db/Sql.h"
-#include "ui/FilterBuilder.h"
+#include "core/FilterBuilder.h"
 
 #include <QtTest>
 

@@ -1,7 +1,7 @@
 #include "TestDb.h"
 
-#include "app/DataModule.h"
-#include "app/Messages.h"
+#include "core/DataModule.h"
+#include "ui/Messages.h"
 #include "ui/AskText.h"
 #include "ui/FormStyle.h"
 

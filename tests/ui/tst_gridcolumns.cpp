@@ -1,11 +1,11 @@
 #include "MessageRecorder.h"
 
-#include "app/AppPaths.h"
-#include "app/IniFile.h"
+#include "core/AppPaths.h"
+#include "core/IniFile.h"
 #include "ui/CheckCol.h"
 #include "ui/DataGrid.h"
 #include "ui/GridColumns.h"
-#include "ui/PagedQueryModel.h"
+#include "core/PagedQueryModel.h"
 
 #include <QHeaderView>
 #include <QListWidget>

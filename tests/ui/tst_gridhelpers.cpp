@@ -7,7 +7,7 @@
 #include "ui/DataGrid.h"
 #include "ui/GridExport.h"
 #include "ui/GridHelpers.h"
-#include "ui/PagedQueryModel.h"
+#include "core/PagedQueryModel.h"
 #include "ui/SimpleGrid.h"
 
 #include <QHeaderView>

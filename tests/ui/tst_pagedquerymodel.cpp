@@ -1,14 +1,14 @@
 #include "TestDb.h"
 
-#include "app/Session.h"
+#include "core/Session.h"
 #include "db/DbError.h"
 #include "db/Money.h"
 #include "db/Sql.h"
 #include "db/TransactionGuard.h"
 #include "ui/DataGrid.h"
-#include "ui/FilterBuilder.h"
+#include "core/FilterBuilder.h"
 #include "ui/GridHelpers.h"
-#include "ui/PagedQueryModel.h"
+#include "core/PagedQueryModel.h"
 
 #include <QSignalSpy>
 #include <QtTest>

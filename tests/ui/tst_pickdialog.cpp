@@ -1,10 +1,10 @@
 #include "MessageRecorder.h"
 #include "TestDb.h"
 
-#include "app/DataModule.h"
+#include "core/DataModule.h"
 #include "db/Sql.h"
 #include "ui/DataGrid.h"
-#include "ui/PagedQueryModel.h"
+#include "core/PagedQueryModel.h"
 #include "ui/PickDialog.h"
 #include "ui/QuickLocate.h"
 

@@ -5,7 +5,7 @@
 
 #include "admin/SysLogScreen.h"
 #include "admin/TerminalScreens.h"
-#include "app/DataModule.h"
+#include "core/DataModule.h"
 #include "db/Sql.h"
 #include "settings/SettingsListScreens.h"
 #include "staff/StaffListScreens.h"

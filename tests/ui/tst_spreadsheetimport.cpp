@@ -2,15 +2,15 @@
 #include "TestDb.h"
 #include "XlsxFixture.h"
 
-#include "app/DataModule.h"
+#include "core/DataModule.h"
 #include "db/DbError.h"
 #include "db/Money.h"
 #include "db/Sql.h"
 #include "staff/StaffImport.h"
 #include "staff/StaffService.h"
 #include "ui/FrmExcelInsertList.h"
-#include "ui/SpreadsheetImport.h"
-#include "ui/SpreadsheetReader.h"
+#include "core/SpreadsheetImport.h"
+#include "core/SpreadsheetReader.h"
 
 #include <QComboBox>
 #include <QGroupBox>

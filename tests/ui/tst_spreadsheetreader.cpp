@@ -1,7 +1,7 @@
 #include "XlsxFixture.h"
 
 #include "ui/GridHelpers.h"
-#include "ui/SpreadsheetReader.h"
+#include "core/SpreadsheetReader.h"
 
 #include <QStringEncoder>
 #include <QTemporaryDir>

@@ -1,9 +1,9 @@
 #include "MessageRecorder.h"
 #include "TestDb.h"
 
-#include "app/AppPaths.h"
-#include "app/DataModule.h"
-#include "app/IniFile.h"
+#include "core/AppPaths.h"
+#include "core/DataModule.h"
+#include "core/IniFile.h"
 #include "core/ItemGridModel.h"
 #include "core/RowsModel.h"
 #include "core/Statistics.h"
@@ -17,7 +17,7 @@
 #include "ui/GridExport.h"
 #include "ui/GridHelpers.h"
 #include "ui/ListScreen.h"
-#include "ui/SpreadsheetReader.h"
+#include "core/SpreadsheetReader.h"
 #include "ui/StatScreen.h"
 
 #include <QChart>

@@ -1,0 +1,23 @@
+#include "shell/ScreenRegistry.h"
+#include "admin/SystemAdminScreens.h"
+#include "shell/ShellDialogs.h"
+#include "customers/CustomerScreens.h"
+#include "settings/SettingsScreens.h"
+#include "staff/StaffScreens.h"
+
+void registerAdminScreens();
+
+// Each area adds its register function here.
+
+void registerAllScreens()
+{
+    static bool done = false;
+    if (done) return;
+    done = true;
+    registerShellScreens();
+    registerAdminScreens();
+    registerSettingsScreens();
+    registerSystemAdminScreens();
+    registerStaffScreens();
+    registerCustomerScreens();
+}

@@ -1,0 +1,32 @@
+#include "shell/Shell.h"
+#include "core/DataModule.h"
+#include "shell/FrmLogin.h"
+#include "shell/FrmMain.h"
+#include "shell/ScreenRegistry.h"
+#include "shell/ShellDialogs.h"
+
+#include <QApplication>
+#include <memory>
+
+bool Shell::requireNewPassword(QWidget *parent)
+{
+    Tfrm_changepwd dlg(parent, true);
+    return dlg.exec() == QDialog::Accepted;
+}
+
+int Shell::run(QApplication &app)
+{
+    registerAllScreens();
+    {
+        TFrm_login login(DM_data->ADOConnection1);
+        const int result = login.exec();
+        if (login.terminated() || result != QDialog::Accepted) return 0;
+        if (!DM_data->LoggedIn) return 0;
+        if (login.passwordChangeRequired() && !requireNewPassword()) return 0;
+    }
+
+    auto main = std::make_unique<TFrmMain>();
+    main->setOperatorText(QStringLiteral("操作员：") + DM_data->UserId.trimmed() + QLatin1Char(' ') + DM_data->UserName.trimmed());
+    main->showMaximized();
+    return app.exec();
+}
