@@ -41,10 +41,10 @@ QDate PeriodStart(const QVariant &label)
     return QDate(y, mo, d);
 }
 
-ChartData BuildChartData(const QAbstractItemModel *model, const ChartSpec &spec)
+ChartData BuildChartData(const QAbstractItemModel *model, const ChartSpec &chart)
 {
     ChartData out;
-    if (!model || spec.kind == ChartKind::None) return out;
+    if (!model || chart.kind == ChartKind::None) return out;
     auto columnOf = [&](const QString &field) {
         for (int c = 0; c < model->columnCount(); ++c) {
             QString f = model->headerData(c, Qt::Horizontal, Qt::UserRole).toString();
@@ -53,10 +53,10 @@ ChartData BuildChartData(const QAbstractItemModel *model, const ChartSpec &spec)
         }
         return -1;
     };
-    const int labelColumn = columnOf(spec.labelField);
+    const int labelColumn = columnOf(chart.labelField);
     if (labelColumn < 0) return out;
     QVector<int> valueColumns;
-    for (const QString &f : spec.valueFields) {
+    for (const QString &f : chart.valueFields) {
         const int c = columnOf(f);
         if (c < 0) continue;
         valueColumns << c;
@@ -66,7 +66,7 @@ ChartData BuildChartData(const QAbstractItemModel *model, const ChartSpec &spec)
     // for time (labels that are no period keep their place after the rest).
     QVector<int> rows(model->rowCount());
     for (int r = 0; r < rows.size(); ++r) rows[r] = r;
-    if (spec.kind != ChartKind::BarsByCategory) {
+    if (chart.kind != ChartKind::BarsByCategory) {
         QVector<QDate> starts(rows.size());
         for (int r = 0; r < rows.size(); ++r) starts[r] = PeriodStart(model->index(r, labelColumn).data(Qt::EditRole));
         std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) {
@@ -74,10 +74,10 @@ ChartData BuildChartData(const QAbstractItemModel *model, const ChartSpec &spec)
             return starts[a].isValid() && starts[a] < starts[b];
         });
     }
-    if (spec.maxPoints > 0 && rows.size() > spec.maxPoints) {
+    if (chart.maxPoints > 0 && rows.size() > chart.maxPoints) {
         // Time keeps its latest points, a ranking its first.
-        if (spec.kind == ChartKind::BarsByCategory) rows.resize(spec.maxPoints);
-        else rows.remove(0, rows.size() - spec.maxPoints);
+        if (chart.kind == ChartKind::BarsByCategory) rows.resize(chart.maxPoints);
+        else rows.remove(0, rows.size() - chart.maxPoints);
         out.truncated = true;
     }
     for (int r : std::as_const(rows)) {

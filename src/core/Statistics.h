@@ -66,7 +66,7 @@ struct ChartData {
 };
 
 // The chart's data from a model's rows (fields as in RowsModel's header).
-ChartData BuildChartData(const QAbstractItemModel *model, const ChartSpec &spec);
+ChartData BuildChartData(const QAbstractItemModel *model, const ChartSpec &chart);
 
 // The first day of a period label: a date, "yyyy-MM-dd", "yyyy-MM",
 // "yyyy年M月", "yyyy年" or "yyyy". Invalid for anything else.

@@ -30,9 +30,9 @@ ChartPanel::ChartPanel(QWidget *parent) : QWidget(parent)
 
 QChart *ChartPanel::chart() const { return m_view->chart(); }
 
-void ChartPanel::setSpec(const ChartSpec &spec)
+void ChartPanel::setSpec(const ChartSpec &chart)
 {
-    m_spec = spec;
+    m_spec = chart;
     rebuild();
 }
 

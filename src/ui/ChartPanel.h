@@ -17,7 +17,7 @@ class ChartPanel : public QWidget {
 public:
     explicit ChartPanel(QWidget *parent = nullptr);
 
-    void setSpec(const ChartSpec &spec);
+    void setSpec(const ChartSpec &chart);
     const ChartSpec &spec() const { return m_spec; }
     // The model drawn (not owned); its header names the fields (Qt::UserRole).
     void setModel(QAbstractItemModel *model);

@@ -87,7 +87,7 @@ private slots:
         if (failure == QLatin1String("extra"))
             extra = [](const Database &d, const QVariant &) { Sql::exec(d, QStringLiteral("INSERT INTO NoSuchTable VALUES (1)")); };
         else
-            failOn(db, QStringLiteral("CarFuzhuInfo"), failure.toUpper());
+            TestDb::failOn(db, QStringLiteral("CarFuzhuInfo"), failure.toUpper());
         QVERIFY_THROWS_EXCEPTION(DbError, D::save(db, maintenance(), std::nullopt, newMaintenance(), QStringLiteral("ADMIN"), extra));
         QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM CarFuzhuInfo")), 0);
         QCOMPARE(currNo(db, 6), before);

@@ -62,20 +62,6 @@ int count(const Database &db, const QString &sql, const QVariantList &binds = {}
 
 QList<int> scopeOf(const Database &db, const QString &code) { return loadScope(db, code); }
 
-// Makes every write of one kind into a table fail, as a broken disk or a
-// lost server would in the middle of a save.
-void failOn(const Database &db, const QString &table, const QString &event)
-{
-    if (db.isPostgres()) {
-        Sql::exec(db, QStringLiteral("CREATE OR REPLACE FUNCTION test_fail() RETURNS trigger AS $$ BEGIN "
-                                     "RAISE EXCEPTION 'write refused'; END; $$ LANGUAGE plpgsql"));
-        Sql::exec(db, QStringLiteral("CREATE TRIGGER test_fail_%1 BEFORE %2 ON %1 FOR EACH ROW EXECUTE FUNCTION test_fail()")
-                          .arg(table, event));
-    } else {
-        Sql::exec(db, QStringLiteral("CREATE TRIGGER test_fail_%1 BEFORE %2 ON %1 BEGIN SELECT RAISE(ABORT, 'write refused'); END")
-                          .arg(table, event));
-    }
-}
 
 QStringList codes(const Database &db, const StaffQueries::Built &b)
 {
@@ -279,7 +265,7 @@ private slots:
         QFETCH(QString, event);
         Database db = TestDb::fresh();
         addDepartment(db, 1, QStringLiteral(",1,"));
-        failOn(db, table, event);
+        TestDb::failOn(db, table, event);
         QVERIFY_THROWS_EXCEPTION(DbError, save(db, person(QStringLiteral("N1"), QStringLiteral("新人"), 1, true, {1}),
                                                Mode::New, {}, QStringLiteral("ADMIN")));
         QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM DepartPeson")), 0);
@@ -295,7 +281,7 @@ private slots:
         addDepartment(db, 1, QStringLiteral(",1,"));
         addDepartment(db, 2, QStringLiteral(",2,"));
         save(db, person(QStringLiteral("A01"), QStringLiteral("张三"), 1, true, {1}), Mode::New, {}, QStringLiteral("ADMIN"));
-        failOn(db, QStringLiteral("DataGuanxia"), QStringLiteral("INSERT"));
+        TestDb::failOn(db, QStringLiteral("DataGuanxia"), QStringLiteral("INSERT"));
         QVERIFY_THROWS_EXCEPTION(DbError, save(db, person(QStringLiteral("A01"), QStringLiteral("张三丰"), 1, true, {2}),
                                                Mode::Edit, QStringLiteral("A01"), QStringLiteral("ADMIN")));
         // Not empty (which would mean every department): still the old scope.

@@ -80,19 +80,5 @@ inline qint64 currNo(const Database &db, int serialKind)
     return Sql::scalar(db, QStringLiteral("SELECT CurrNo FROM SetXuhaoNo WHERE XuNo = ?"), {serialKind}).toLongLong();
 }
 
-// Makes every write of one kind into a table fail, as a broken disk or a
-// lost server would in the middle of a save.
-inline void failOn(const Database &db, const QString &table, const QString &event)
-{
-    if (db.isPostgres()) {
-        Sql::exec(db, QStringLiteral("CREATE OR REPLACE FUNCTION test_fail() RETURNS trigger AS $$ BEGIN "
-                                     "RAISE EXCEPTION 'write refused'; END; $$ LANGUAGE plpgsql"));
-        Sql::exec(db, QStringLiteral("CREATE TRIGGER test_fail_%1 BEFORE %2 ON %1 FOR EACH ROW EXECUTE FUNCTION test_fail()")
-                          .arg(table, event));
-    } else {
-        Sql::exec(db, QStringLiteral("CREATE TRIGGER test_fail_%1 BEFORE %2 ON %1 BEGIN SELECT RAISE(ABORT, 'write refused'); END")
-                          .arg(table, event));
-    }
-}
 
 } // namespace DocumentFixture

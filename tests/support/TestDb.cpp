@@ -160,3 +160,16 @@ void TestDb::installDataModule(const Database &db, const QString &userId)
     DM_data->UserId = userId;
     DM_data->UserName = userId;
 }
+
+void TestDb::failOn(const Database &db, const QString &table, const QString &event)
+{
+    if (db.isPostgres()) {
+        Sql::exec(db, QStringLiteral("CREATE OR REPLACE FUNCTION test_fail() RETURNS trigger AS $$ BEGIN "
+                                     "RAISE EXCEPTION 'write refused'; END; $$ LANGUAGE plpgsql"));
+        Sql::exec(db, QStringLiteral("CREATE TRIGGER test_fail_%1 BEFORE %2 ON %1 FOR EACH ROW EXECUTE FUNCTION test_fail()")
+                          .arg(table, event));
+    } else {
+        Sql::exec(db, QStringLiteral("CREATE TRIGGER test_fail_%1 BEFORE %2 ON %1 BEGIN SELECT RAISE(ABORT, 'write refused'); END")
+                          .arg(table, event));
+    }
+}

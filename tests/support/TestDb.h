@@ -28,4 +28,8 @@ void installDataModule(const Database &db, const QString &userId = QStringLitera
 
 inline const char *adminPassword = "1";
 
+// Makes every write of one kind into a table fail, as a broken disk or a
+// lost server would in the middle of a save.
+void failOn(const Database &db, const QString &table, const QString &event);
+
 } // namespace TestDb

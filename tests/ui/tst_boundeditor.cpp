@@ -312,7 +312,7 @@ private slots:
     {
         Database db = freshSession();
         const qint64 counter = currNo(db, 6);
-        failOn(db, QStringLiteral("CarFuzhuInfo"), QStringLiteral("UPDATE"));
+        TestDb::failOn(db, QStringLiteral("CarFuzhuInfo"), QStringLiteral("UPDATE"));
         TFrmTestMaintenance w;
         w.newRecord();
         w.input<QLineEdit>(QStringLiteral("CarCPH"))->setText(QStringLiteral("浙A7"));
