@@ -1,6 +1,7 @@
 #include "admin/DemoData.h"
 #include "core/Passwords.h"
 #include "customers/CustomerDemo.h"
+#include "partners/PartnerDemo.h"
 #include "db/DbError.h"
 #include "db/Sql.h"
 #include "db/TransactionGuard.h"
@@ -95,6 +96,7 @@ void DemoData::fill(const Database &db)
                   {QString::fromLatin1(c.code), QString::fromUtf8(c.name), QString::fromUtf8(c.sex), QString::fromLatin1(c.tel),
                    QStringLiteral("身份证"), QString::fromLatin1(c.id), c.birth, c.store});
     fillCustomerDemo(db);
+    fillPartnerDemo(db);
     fillSettingsDemo(db);
     tx.commit();
 }

@@ -49,6 +49,7 @@ struct Options {
     Mode mode = Mode::Add;
     Duplicate duplicate = Duplicate::Skip;
     QString userId;   // the operator running the import
+    QVariant target;  // where the screen files the rows (a partner directory), when it does
 };
 
 // The converted values of one sheet row, keyed by the items' LField. Only

@@ -4,6 +4,7 @@
 #include "db/DbError.h"
 #include "db/InputError.h"
 #include "db/RecordStore.h"
+#include "db/References.h"
 #include "db/RowLock.h"
 #include "db/SchemaCatalog.h"
 #include "db/Sql.h"
@@ -34,23 +35,6 @@ bool codeTakenByOther(const Database &db, const QString &code, const QVariant &i
 void requireRight(const Database &db, const QString &userId, int right, const QString &message)
 {
     if (!Documents::operatorHasRight(db, userId, right)) throw RuleError(message);
-}
-
-// The texts of the record as they are stored: trimmed.
-Record trimmed(const Record &r)
-{
-    Record out = r;
-    for (const ColumnDef &c : r.def()->columns())
-        if (c.type == ColumnType::Text && r.contains(c.name) && !r.isNull(c.name))
-            out.setValue(c.name, r.text(c.name).trimmed());
-    return out;
-}
-
-void checkLengths(const Record &r)
-{
-    QVariantMap values;
-    for (const QString &c : r.columns()) values.insert(c, r.value(c));
-    SchemaCatalog::checkLengths(r.def()->table(), values);
 }
 
 Money moneyOrZero(const Record &r, const QString &column) { return r.isNull(column) ? Money() : r.money(column); }
@@ -207,10 +191,10 @@ QVariant save(const Database &db, const std::optional<Record> &loaded, const Rec
 {
     const int right = origin == Origin::Import && !loaded ? int(RightAdd) : int(RightChange);
     requireRight(db, userId, right, QStringLiteral("你没有保存客户资料的权限!"));
-    const Record row = trimmed(current);
+    const Record row = current.trimmedTexts();
     const QVariant id = loaded ? loaded->key() : QVariant();
     validate(db, row, id);
-    checkLengths(row);
+    SchemaCatalog::checkLengths(row);
     try {
         return write(db, loaded, row, userId);
     } catch (const RuleError &) {
@@ -225,27 +209,16 @@ QVariant save(const Database &db, const std::optional<Record> &loaded, const Rec
 
 QStringList references(const Database &db, qint64 customId)
 {
-    struct Ref {
-        const char *sql;
-        const char *what;
-    };
-    static const Ref refs[] = {
-        {"SELECT 1 FROM CarRepInfo WHERE CustomCode = (SELECT CustomCode FROM CustomInfo WHERE CustomID = ?) LIMIT 1", "租赁单"},
-        {"SELECT 1 FROM FinSyInfo WHERE CustomCode = (SELECT CustomCode FROM CustomInfo WHERE CustomID = ?) LIMIT 1", "收支流水"},
-        {"SELECT 1 FROM CustomInfo_Xf WHERE CustomID = ? LIMIT 1", "消费记录"},
-        {"SELECT 1 FROM CustomInfo_Hf WHERE CustomID = ? LIMIT 1", "回访记录"},
-        {"SELECT 1 FROM StoreGoodsInOut WHERE CustomID = ? OR CustomCode = (SELECT CustomCode FROM CustomInfo WHERE CustomID = ?) "
-         "LIMIT 1",
-         "销售单据"},
-    };
-    QStringList out;
-    for (const Ref &r : refs) {
-        const QString sql = QString::fromUtf8(r.sql);
-        QVariantList binds{customId};
-        if (sql.count(QLatin1Char('?')) == 2) binds << customId;
-        if (!Sql::scalar(db, sql, binds).isNull()) out << QString::fromUtf8(r.what);
-    }
-    return out;
+    const QVariant code = Sql::scalar(db, QStringLiteral("SELECT CustomCode FROM CustomInfo WHERE CustomID = ?"), {customId});
+    return References::found(db,
+                             {
+                                 {"SELECT 1 FROM CarRepInfo WHERE CustomCode = :code LIMIT 1", "租赁单"},
+                                 {"SELECT 1 FROM FinSyInfo WHERE CustomCode = :code LIMIT 1", "收支流水"},
+                                 {"SELECT 1 FROM CustomInfo_Xf WHERE CustomID = :id LIMIT 1", "消费记录"},
+                                 {"SELECT 1 FROM CustomInfo_Hf WHERE CustomID = :id LIMIT 1", "回访记录"},
+                                 {"SELECT 1 FROM StoreGoodsInOut WHERE CustomID = :id OR CustomCode = :code LIMIT 1", "销售单据"},
+                             },
+                             {{QStringLiteral("id"), customId}, {QStringLiteral("code"), code}});
 }
 
 bool remove(const Database &db, qint64 customId, const QString &userId)
@@ -307,7 +280,7 @@ qint64 saveType(const Database &db, TypeKind kind, const QVariant &id, const Typ
     r.setValue(QStringLiteral("TypeJifen"), QVariant::fromValue(v.points.value_or(Money())));
     r.setValue(QStringLiteral("TypeNote"), v.note.trimmed());
     r.setValue(QStringLiteral("TypeFlag"), flag);
-    checkLengths(r);
+    SchemaCatalog::checkLengths(r);
 
     const RecordStore store(db, customInfoType());
     try {

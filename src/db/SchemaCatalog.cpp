@@ -1,4 +1,5 @@
 #include "db/SchemaCatalog.h"
+#include "db/TableDef.h"
 #include "db/Dialect.h"
 #include "db/Schema.h"
 
@@ -208,5 +209,12 @@ qsizetype characterCount(QStringView text)
 
 void checkLengths(const QString &table, const QVariantMap &values) { checkValues(table, values); }
 void checkLengths(const QString &table, const QVariantHash &values) { checkValues(table, values); }
+
+void checkLengths(const Record &record)
+{
+    QVariantMap values;
+    for (const QString &c : record.columns()) values.insert(c, record.value(c));
+    checkValues(record.def()->table(), values);
+}
 
 } // namespace SchemaCatalog

@@ -65,6 +65,8 @@ private:
     int m_maxLength;
 };
 
+class Record;
+
 namespace SchemaCatalog {
 
 // Throws ColumnTooLong for the first value (in the table's declared column
@@ -73,5 +75,7 @@ namespace SchemaCatalog {
 // unknown table is a programming error and throws DbError.
 void checkLengths(const QString &table, const QVariantMap &values);
 void checkLengths(const QString &table, const QVariantHash &values);
+// The values a record holds, against its table's declared lengths.
+void checkLengths(const Record &record);
 
 } // namespace SchemaCatalog

@@ -137,3 +137,12 @@ QStringList Record::changedFrom(const Record &before) const
     }
     return out;
 }
+
+Record Record::trimmedTexts() const
+{
+    Record out = *this;
+    if (!m_def) return out;
+    for (const ColumnDef &c : m_def->columns())
+        if (c.type == ColumnType::Text && contains(c.name) && !isNull(c.name)) out.setValue(c.name, text(c.name).trimmed());
+    return out;
+}

@@ -97,6 +97,8 @@ public:
     // Columns whose value here differs from `before` (TableDef::same), in
     // declaration order; the key is never among them.
     QStringList changedFrom(const Record &before) const;
+    // The same record with its text values trimmed, as they are stored.
+    Record trimmedTexts() const;
 
 private:
     const TableDef *m_def = nullptr;

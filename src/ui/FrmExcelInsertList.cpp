@@ -228,7 +228,9 @@ void TFrmExcelInsertList::fillGrid()
     };
     for (int r = 0; r < m_items.size(); ++r) {
         const auto &item = m_items.at(r);
-        gridMapping->setItem(r, ColCaption, readOnly(item.LCaption));
+        QTableWidgetItem *caption = readOnly(item.LCaption);
+        if (m_required.contains(item.LField, Qt::CaseInsensitive)) caption->setForeground(QColor(Qt::blue));
+        gridMapping->setItem(r, ColCaption, caption);
         auto *excel = new QTableWidgetItem(item.LExcel);
         excel->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable);
         gridMapping->setItem(r, ColExcel, excel);
@@ -239,6 +241,12 @@ void TFrmExcelInsertList::fillGrid()
         gridMapping->setItem(r, ColType, readOnly(item.LTypeName));
         gridMapping->setItem(r, ColNote, readOnly(item.LNote));
     }
+}
+
+void TFrmExcelInsertList::setRequiredFields(const QStringList &fields)
+{
+    m_required = fields;
+    fillGrid();
 }
 
 void TFrmExcelInsertList::setColumn(int row, const QString &letters)
@@ -385,6 +393,7 @@ void TFrmExcelInsertList::btnImportClick()
     options.duplicate = rbDupNew->isChecked() && !grpDuplicate->isHidden() ? SpreadsheetImport::Duplicate::NewNumber
                                                                             : SpreadsheetImport::Duplicate::Skip;
     options.userId = DM_data ? DM_data->UserId : QString();
+    if (!prepareRun(options)) return;
 
     m_cancel = false;
     setRunning(true);

@@ -65,8 +65,16 @@ public:
     // Closing stops a running import first.
     void reject() override;
 
+    // Items (by LField) whose captions show in blue: the ones a row needs.
+    void setRequiredFields(const QStringList &fields);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Last word before a run: a screen adds what its importer needs to the
+    // options, or tells the operator why not and returns false.
+    virtual bool prepareRun(SpreadsheetImport::Options &options) { Q_UNUSED(options); return true; }
+    // The open workbook (for a preview of its rows).
+    SpreadsheetReader &reader() { return m_reader; }
 
 private:
     void loadMapping();
@@ -76,6 +84,7 @@ private:
     QString m_table;
     QList<SpreadsheetImport::ImportItem> m_items;
     QStringList m_letters;
+    QStringList m_required;
     SpreadsheetReader m_reader;
     bool m_opened = false;
     bool m_running = false;
