@@ -137,6 +137,14 @@ QStringList splitCouponCodes(const QString &codes)
     return out;
 }
 
+QString couponStateSql()
+{
+    return QStringLiteral("(CASE WHEN (COALESCE(a.DjFlag, 0) & 1) = 1 THEN '已使用' "
+                          "WHEN (COALESCE(a.DjFlag, 0) & 2) = 2 THEN '已作废' "
+                          "ELSE (CASE WHEN a.BeginDate >= ? THEN '未开始' ELSE '' END) "
+                          "|| (CASE WHEN a.EndDate < ? THEN '已过期' ELSE '' END) END)");
+}
+
 QString CheckCashCoupon(const QString &codes, int departId, const Database &db)
 {
     const QStringList list = splitCouponCodes(codes);
@@ -145,11 +153,7 @@ QString CheckCashCoupon(const QString &codes, int departId, const Database &db)
     // is after today, expired once the last day is before today.
     const QDate today = db.serverNow().date();
     const QDate tomorrow = today.addDays(1);
-    static const QString sql = QStringLiteral(
-        "SELECT CASE WHEN (COALESCE(a.DjFlag, 0) & 1) = 1 THEN '已使用' "
-        "WHEN (COALESCE(a.DjFlag, 0) & 2) = 2 THEN '已作废' "
-        "ELSE (CASE WHEN a.BeginDate >= ? THEN '未开始' ELSE '' END) "
-        "|| (CASE WHEN a.EndDate < ? THEN '已过期' ELSE '' END) END, "
+    static const QString sql = QStringLiteral("SELECT ") + couponStateSql() + QStringLiteral(", "
         "(SELECT COUNT(*) FROM DataGuanxia x WHERE x.C_code = a.DjCode AND x.Typeflag = 1), "
         "(SELECT COUNT(*) FROM DataGuanxia x WHERE x.C_code = a.DjCode AND x.Typeflag = 1 AND x.DepartID = ?) "
         "FROM CashCouponInfo a WHERE a.DjCode = ? ORDER BY a.DjRecnum");
@@ -170,15 +174,17 @@ int UseCashCoupon(const QString &codes, const QString &danCode, int departId, co
     if (list.isEmpty()) return 0;
     return inTransaction(db, [&] {
         const QDateTime now = db.serverNow();
+        const QString handler = DM_data ? DM_data->UserId.trimmed() : QString();
         int marked = 0;
         for (const QString &code : list) {
             // Only a voucher that is neither used nor void is taken; the
             // check and the marking are one statement, so two workstations
             // cannot both take the same voucher.
             const int n = Sql::execCount(db, QStringLiteral(
-                "UPDATE CashCouponInfo SET DjFlag = COALESCE(DjFlag, 0) | 1, SyDate = ?, SyDepartID = ?, SyDanCode = ? "
+                "UPDATE CashCouponInfo SET DjFlag = COALESCE(DjFlag, 0) | 1, SyDate = ?, SyDepartID = ?, SyDanCode = ?, "
+                "SyJsrMan = ?, SyMoneys = Moneys, SyNotes = ? "
                 "WHERE DjCode = ? AND (COALESCE(DjFlag, 0) & 3) = 0"),
-                {now, departId, danCode, code});
+                {now, departId, danCode, handler, QStringLiteral("用于单号：") + danCode, code});
             if (n == 0 && Sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM CashCouponInfo WHERE DjCode = ?"), {code}).toLongLong() > 0)
                 throw RuleError(QStringLiteral("代金券") + code + QStringLiteral("已使用或已作废，不能再使用！"));
             marked += n;

@@ -62,13 +62,20 @@ int GetReportHeight(const QString &reportName, const Database &db = appDatabase(
 // Voucher codes typed in one box, separated by "," or "，"; blanks dropped.
 QStringList splitCouponCodes(const QString &codes);
 
+// The state of the voucher row aliased "a" as a select expression: "已使用",
+// "已作废", else "未开始" and/or "已过期" in whole days; bind the day after
+// today and today, in that order.
+QString couponStateSql();
+
 // Why the given vouchers cannot be taken in this department: "已使用",
 // "已作废", "未开始", "已过期", "非本店使用范围", joined; empty when every
 // voucher is usable. Unknown codes add nothing.
 QString CheckCashCoupon(const QString &codes, int departId, const Database &db = appDatabase());
 
 // Marks the vouchers used by a document, all in one transaction: use time
-// (server clock), document number and department of use. A voucher already
+// (server clock), document number and department of use, the operator who
+// took them in, the amount used (the face value) and a note naming the
+// document. A voucher already
 // used or void is never marked again: the whole marking is refused with a
 // RuleError naming it. Unknown codes are left alone. Returns the number of
 // vouchers marked.

@@ -3,6 +3,7 @@
 #include "shell/ShellDialogs.h"
 #include "customers/CustomerScreens.h"
 #include "partners/PartnerScreens.h"
+#include "vouchers/VoucherScreens.h"
 #include "settings/SettingsScreens.h"
 #include "staff/StaffScreens.h"
 
@@ -22,4 +23,5 @@ void registerAllScreens()
     registerStaffScreens();
     registerCustomerScreens();
     registerPartnerScreens();
+    registerVoucherScreens();
 }
