@@ -293,15 +293,8 @@ void TFrmCustomList::btnDeleteClick()
     if (!id.isValid()) return;
     const QString name = model()->value(grid()->currentRow(), QStringLiteral("CustomName")).toString().trimmed();
     if (!AskConfirm(QStringLiteral("确定要删除客户“%1 %2”吗？").arg(currentCode(), name), this)) return;
-    try {
-        remove(appDatabase(), id.toLongLong(), DM_data ? DM_data->UserId : QString());
-    } catch (const RuleError &e) {
-        ShowInfo(e.message(), this);
+    if (!attempt(QStringLiteral("btnDeleteClick"), [&] { remove(appDatabase(), id.toLongLong(), DM_data ? DM_data->UserId : QString()); }))
         return;
-    } catch (const DbError &e) {
-        handleDbError(e, QStringLiteral("btnDeleteClick"));
-        return;
-    }
     refreshQuery(QStringLiteral("btnDeleteClick"));
 }
 

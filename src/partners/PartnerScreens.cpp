@@ -310,15 +310,7 @@ void TFrmBaseClient::btnDeleteClick()
     const QString code = model()->value(row, QStringLiteral("ClientCode")).toString().trimmed();
     const QString name = model()->value(row, QStringLiteral("ClientName")).toString().trimmed();
     if (!AskConfirm(QStringLiteral("确定要删除往来单位“%1 %2”吗？").arg(code, name), this)) return;
-    try {
-        PartnerService::remove(appDatabase(), id.toLongLong(), userId());
-    } catch (const RuleError &e) {
-        ShowInfo(e.message(), this);
-        return;
-    } catch (const DbError &e) {
-        handleDbError(e, QStringLiteral("btnDeleteClick"));
-        return;
-    }
+    if (!attempt(QStringLiteral("btnDeleteClick"), [&] { PartnerService::remove(appDatabase(), id.toLongLong(), userId()); })) return;
     refreshQuery(QStringLiteral("btnDeleteClick"));
 }
 

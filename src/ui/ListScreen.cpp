@@ -443,6 +443,20 @@ void TListScreen::handleDbError(const DbError &e, const QString &)
     ShowMessage(QStringLiteral("错误"), e.message(), QMessageBox::Critical, this);
 }
 
+bool TListScreen::attempt(const QString &handler, const std::function<void()> &work)
+{
+    try {
+        work();
+    } catch (const RuleError &e) {
+        ShowInfo(e.message(), this);
+        return false;
+    } catch (const DbError &e) {
+        handleDbError(e, handler);
+        return false;
+    }
+    return true;
+}
+
 bool TListScreen::exportAllowed() const { return DM_data && DM_data->CanExport; }
 
 void TListScreen::updateButtons()

@@ -153,6 +153,9 @@ protected:
     virtual void prepareFirstShow() {}
     // A database error of a handler; the default shows its text.
     virtual void handleDbError(const DbError &e, const QString &handler);
+    // Runs a handler's work: a rule the service refused is told ("提示"), a
+    // database error goes to handleDbError. True when the work went through.
+    bool attempt(const QString &handler, const std::function<void()> &work);
     // Enables the buttons that depend on rights and rows.
     virtual void updateButtons();
     // Writes the grid's held edits (model()->pendingEdits()) in one

@@ -281,13 +281,10 @@ void TFrmCashCouponInfo::btnEditClick()
 {
     const QVariant id = currentId();
     if (!id.isValid()) return;
-    try {
-        if (const QString reason = lockedReason(appDatabase(), id.toLongLong()); !reason.isEmpty()) {
-            ShowInfo(reason, this);
-            return;
-        }
-    } catch (const DbError &e) {
-        handleDbError(e, QStringLiteral("btnEditClick"));
+    QString reason;
+    if (!attempt(QStringLiteral("btnEditClick"), [&] { reason = lockedReason(appDatabase(), id.toLongLong()); })) return;
+    if (!reason.isEmpty()) {
+        ShowInfo(reason, this);
         return;
     }
     OpenVoucherEdit(id.toLongLong(), this);
@@ -300,15 +297,7 @@ void TFrmCashCouponInfo::btnDeleteClick()
     if (!id.isValid()) return;
     const QString code = model()->value(grid()->currentRow(), QStringLiteral("DjCode")).toString().trimmed();
     if (!AskConfirm(QStringLiteral("您是否确定要删除代金券“%1”？").arg(code), this)) return;
-    try {
-        VoucherService::remove(appDatabase(), id.toLongLong(), userId());
-    } catch (const RuleError &e) {
-        ShowInfo(e.message(), this);
-        return;
-    } catch (const DbError &e) {
-        handleDbError(e, QStringLiteral("btnDeleteClick"));
-        return;
-    }
+    if (!attempt(QStringLiteral("btnDeleteClick"), [&] { VoucherService::remove(appDatabase(), id.toLongLong(), userId()); })) return;
     refreshQuery(QStringLiteral("btnDeleteClick"));
 }
 
@@ -318,30 +307,16 @@ void TFrmCashCouponInfo::voidCurrent(bool makeVoid)
     if (!id.isValid()) return;
     if (!AskConfirm(makeVoid ? QStringLiteral("您是否确定要作废代金券信息？") : QStringLiteral("您是否确定要反作废代金券信息？"), this))
         return;
-    try {
-        setVoid(appDatabase(), id.toLongLong(), makeVoid, userId());
-    } catch (const RuleError &e) {
-        ShowInfo(e.message(), this);
+    if (!attempt(makeVoid ? QStringLiteral("N_ZuofeiClick") : QStringLiteral("N_FanZuofeiClick"),
+                 [&] { setVoid(appDatabase(), id.toLongLong(), makeVoid, userId()); }))
         return;
-    } catch (const DbError &e) {
-        handleDbError(e, makeVoid ? QStringLiteral("N_ZuofeiClick") : QStringLiteral("N_FanZuofeiClick"));
-        return;
-    }
     ShowInfo(makeVoid ? QStringLiteral("作废成功!") : QStringLiteral("反作废成功!"), this);
     refreshQuery();
 }
 
 void TFrmCashCouponInfo::batchAction(BatchAction action)
 {
-    try {
-        batch(appDatabase(), action, listedIds(), userId());
-    } catch (const RuleError &e) {
-        ShowInfo(e.message(), this);
-        return;
-    } catch (const DbError &e) {
-        handleDbError(e, QStringLiteral("BatchAction"));
-        return;
-    }
+    if (!attempt(QStringLiteral("BatchAction"), [&] { batch(appDatabase(), action, listedIds(), userId()); })) return;
     ShowInfo(QStringLiteral("批量操作成功!"), this);
     runQuery();
 }

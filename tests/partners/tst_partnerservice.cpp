@@ -1,3 +1,4 @@
+#include "Refusal.h"
 #include "TestDb.h"
 #include "../ui/XlsxFixture.h"
 
@@ -34,19 +35,6 @@ Record partner(qint64 typeId, const QString &code, const QString &name, int kind
     r.setValue(QStringLiteral("ClientName"), name);
     r.setValue(QStringLiteral("LeixingFlag"), kind);
     return r;
-}
-
-QString refusal(const std::function<void()> &f, QString *field = nullptr)
-{
-    try {
-        f();
-    } catch (const InputError &e) {
-        if (field) *field = e.field();
-        return e.message();
-    } catch (const RuleError &e) {
-        return e.message();
-    }
-    return {};
 }
 
 int count(const Database &db, const QString &sql, const QVariantList &binds = {}) { return Sql::scalar(db, sql, binds).toInt(); }
