@@ -138,6 +138,40 @@ Result printDocument(const Database &db, const QString &key, int kind, const QSt
     return r;
 }
 
+Report::Data sampleData(const Database &db, const QString &templateName, const Report::Template &layout,
+                        const QString &operatorName)
+{
+    Report::Data d;
+    d.header = headerValues(db, operatorName);
+    const Source *src = sourceFor(templateName);
+    auto sample = [](const FieldDef &f, int n) -> QVariant {
+        if (f.format == QLatin1String("money") || f.format == QLatin1String("number")) return QStringLiteral("%1.50").arg(100 * n);
+        if (f.format == QLatin1String("date") || f.format == QLatin1String("datetime")) return QDateTime(QDate(2024, 1, n), QTime(9, 30));
+        if (f.format == QLatin1String("int")) return n;
+        return f.caption + (n > 1 ? QString::number(n) : QString());
+    };
+    QVector<FieldDef> rowFields = src ? src->rows : QVector<FieldDef>();
+    if (src)
+        for (const FieldDef &f : src->header)
+            if (!d.header.contains(f.name)) d.header.insert(f.name, sample(f, 1));
+    // Fields the layout uses that no document declares show their names.
+    for (const QString &name : layout.fieldNames()) {
+        bool known = false;
+        Report::lookup(d.header, name, &known);
+        for (const FieldDef &f : rowFields) known = known || f.name.compare(name, Qt::CaseInsensitive) == 0;
+        if (known) continue;
+        if (layout.band(Report::BandKind::Detail).items.isEmpty()) d.header.insert(name, name);
+        else rowFields.append({name, name, {}});
+    }
+    const int rows = rowFields.isEmpty() ? 0 : (layout.band(Report::BandKind::Detail).height > 0 ? 3 : 1);
+    for (int n = 1; n <= rows; ++n) {
+        QVariantMap r;
+        for (const FieldDef &f : rowFields) r.insert(f.name, sample(f, n));
+        d.rows << r;
+    }
+    return d;
+}
+
 Printer pdfPrinter(const QString &path)
 {
     return [path](const PreparedPrint &p) {

@@ -52,6 +52,12 @@ struct Result {
 Result printDocument(const Database &db, const QString &key, int kind, const QString &userId, const QString &userName,
                      const Printer &print);
 
+// Values to preview a template with when no document is at hand: the
+// company's values, the operator, every other field as its caption (or its
+// name) and a few detail rows.
+Report::Data sampleData(const Database &db, const QString &templateName, const Report::Template &layout,
+                        const QString &operatorName);
+
 // A print to a PDF file (for the Printer argument).
 Printer pdfPrinter(const QString &path);
 
