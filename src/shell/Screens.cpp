@@ -2,6 +2,7 @@
 #include "admin/SystemAdminScreens.h"
 #include "shell/ShellDialogs.h"
 #include "customers/CustomerScreens.h"
+#include "printing/ReportScreens.h"
 #include "settings/SettingsScreens.h"
 #include "staff/StaffScreens.h"
 
@@ -20,4 +21,5 @@ void registerAllScreens()
     registerSystemAdminScreens();
     registerStaffScreens();
     registerCustomerScreens();
+    registerPrintingScreens();
 }
