@@ -113,7 +113,9 @@ void saveHeights(const Database &db, const QMap<QString, QVariant> &heights)
     TransactionGuard guard(db);
     for (auto it = heights.constBegin(); it != heights.constEnd(); ++it) {
         QVariant value(QMetaType(QMetaType::QString));
-        if (!it.value().isNull() && !it.value().toString().trimmed().isEmpty()) {
+        const QVariant &typed = it.value();
+        const bool empty = typed.isNull() || (typed.metaType() != QMetaType::fromType<Money>() && typed.toString().trimmed().isEmpty());
+        if (!empty) {
             const Money cm = Money::fromVariant(it.value()).rounded(2);
             if (cm.isNegative() || cm > Money::fromInt(200))
                 throw RuleError(QStringLiteral("报表高度(厘米)不正确：") + it.key());
