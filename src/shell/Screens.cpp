@@ -4,6 +4,7 @@
 #include "customers/CustomerScreens.h"
 #include "partners/PartnerScreens.h"
 #include "vouchers/VoucherScreens.h"
+#include "printing/ReportScreens.h"
 #include "settings/SettingsScreens.h"
 #include "staff/StaffScreens.h"
 
@@ -24,4 +25,5 @@ void registerAllScreens()
     registerCustomerScreens();
     registerPartnerScreens();
     registerVoucherScreens();
+    registerPrintingScreens();
 }
