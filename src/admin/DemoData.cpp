@@ -4,6 +4,7 @@
 #include "db/DbError.h"
 #include "db/Sql.h"
 #include "db/TransactionGuard.h"
+#include "rental/RentalDemo.h"
 #include "settings/SettingsDemo.h"
 #include "staff/StaffDemo.h"
 #include "staff/StaffService.h"
@@ -96,5 +97,6 @@ void DemoData::fill(const Database &db)
                    QStringLiteral("身份证"), QString::fromLatin1(c.id), c.birth, c.store});
     fillCustomerDemo(db);
     fillSettingsDemo(db);
+    fillRentalDemo(db);
     tx.commit();
 }
