@@ -121,16 +121,7 @@ public:
     void settle(qint64 id, const QDateTime &returned, bool settled, Money damage, Money refund)
     {
         const Record o = *load(m_db, id);
-        RentalPricing::Terms t;
-        t.mode = RentalPricing::modeFromText(o.text(QStringLiteral("QixianType")));
-        t.unitPrice = o.money(QStringLiteral("CarDayPrice"));
-        t.rentDue = o.money(QStringLiteral("ZujinMoneys"));
-        if (!o.isNull(QStringLiteral("UsHourBegin"))) t.includedHours = int(o.integer(QStringLiteral("UsHourBegin")));
-        if (!o.isNull(QStringLiteral("UsHourCaoPrice"))) t.hourOverPrice = o.money(QStringLiteral("UsHourCaoPrice"));
-        if (!o.isNull(QStringLiteral("UsMinBegin"))) t.includedMinutes = int(o.integer(QStringLiteral("UsMinBegin")));
-        if (!o.isNull(QStringLiteral("UsMinCaoPrice"))) t.minuteOverPrice = o.money(QStringLiteral("UsMinCaoPrice"));
-        t.begin = o.dateTime(QStringLiteral("CarBeginDate"));
-        const RentalPricing::Proposal p = RentalPricing::proposeOnReturn(t, returned);
+        const RentalPricing::Proposal p = RentalPricing::proposeOnReturn(termsOf(o), returned);
 
         SettlementRequest s;
         s.orderId = id;

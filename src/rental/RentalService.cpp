@@ -354,6 +354,21 @@ QString fn_ShouKuanTypeInfo(const Database &db, const QString &orderNumber, int 
     return parts.join(QLatin1Char(','));
 }
 
+RentalPricing::Terms termsOf(const Record &order)
+{
+    RentalPricing::Terms t;
+    t.mode = RentalPricing::modeFromText(order.text(col("QixianType")));
+    t.unitPrice = moneyOr0(order, col("CarDayPrice"));
+    t.rentDue = moneyOr0(order, col("ZujinMoneys"));
+    if (!order.isNull(col("UsHourBegin"))) t.includedHours = int(order.integer(col("UsHourBegin")));
+    t.hourOverPrice = moneyOr0(order, col("UsHourCaoPrice"));
+    if (!order.isNull(col("UsMinBegin"))) t.includedMinutes = int(order.integer(col("UsMinBegin")));
+    t.minuteOverPrice = moneyOr0(order, col("UsMinCaoPrice"));
+    if (!order.isNull(col("UsCarNumber"))) t.uses = int(order.integer(col("UsCarNumber")));
+    t.begin = order.dateTime(col("CarBeginDate"));
+    return t;
+}
+
 // ---------------------------------------------------------------- save
 
 const QStringList &windowColumns()
@@ -504,44 +519,35 @@ Record changeState(const Database &db, qint64 id, StateChange change, const QStr
 {
     using Documents::BitRule;
     const Documents::DocumentKind &kind = orderKind();
-    Documents::StateAction action;
-    int right = 0;
     const BitRule notSealed{SealedBit, false, kSealed};
-    switch (change) {
-    case StateChange::Audit:
-        action = kind.auditAction();
+    // Seal, unseal, void, restore: one bit each, set or cleared.
+    struct Toggle {
+        StateChange change;
+        const char *verb;
+        qint64 bit;
+        bool sets;
+        const char *refusal;   // the bit is already as the change would leave it
+        int right;
+    };
+    static const Toggle toggles[] = {
+        {StateChange::Seal, "封单", SealedBit, true, "该单已封单！", CanSealRental},
+        {StateChange::Unseal, "反封单", SealedBit, false, "该单未封单！", CanSealRental},
+        {StateChange::Void, "作废", VoidBit, true, "该单已作废！", CanDeleteRental},
+        {StateChange::Restore, "反作废", VoidBit, false, "该单未作废！", CanDeleteRental},
+    };
+    Documents::StateAction action;
+    int right = CanAuditRental;
+    if (change == StateChange::Audit || change == StateChange::Unaudit) {
+        action = change == StateChange::Audit ? kind.auditAction() : kind.unauditAction();
         action.rules.prepend(notSealed);
-        right = CanAuditRental;
-        break;
-    case StateChange::Unaudit:
-        action = kind.unauditAction();
-        action.rules.prepend(notSealed);
-        right = CanAuditRental;
-        break;
-    case StateChange::Seal:
-        action.verb = QStringLiteral("封单");
-        action.rules << BitRule{SealedBit, false, QStringLiteral("该单已封单！")};
-        action.setBits = SealedBit;
-        right = CanSealRental;
-        break;
-    case StateChange::Unseal:
-        action.verb = QStringLiteral("反封单");
-        action.rules << BitRule{SealedBit, true, QStringLiteral("该单未封单！")};
-        action.clearBits = SealedBit;
-        right = CanSealRental;
-        break;
-    case StateChange::Void:
-        action.verb = QStringLiteral("作废");
-        action.rules << notSealed << BitRule{VoidBit, false, QStringLiteral("该单已作废！")};
-        action.setBits = VoidBit;
-        right = CanDeleteRental;
-        break;
-    case StateChange::Restore:
-        action.verb = QStringLiteral("反作废");
-        action.rules << notSealed << BitRule{VoidBit, true, QStringLiteral("该单未作废！")};
-        action.clearBits = VoidBit;
-        right = CanDeleteRental;
-        break;
+    }
+    for (const Toggle &t : toggles) {
+        if (t.change != change) continue;
+        action.verb = QString::fromUtf8(t.verb);
+        if (t.bit != SealedBit) action.rules << notSealed;
+        action.rules << BitRule{t.bit, !t.sets, QString::fromUtf8(t.refusal)};
+        (t.sets ? action.setBits : action.clearBits) = t.bit;
+        right = t.right;
     }
     action.right = 0;   // checked below, with the order screen's text
 

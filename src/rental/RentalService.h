@@ -62,6 +62,9 @@ QString fn_ShouKuanTypeInfo(const Database &db, const QString &orderNumber, int 
 std::optional<Record> load(const Database &db, qint64 id);
 std::optional<Record> loadByNumber(const Database &db, const QString &number);
 
+// The order's terms as stored, for the charge proposal at the return.
+RentalPricing::Terms termsOf(const Record &order);
+
 // ---------------------------------------------------------------- save
 
 // The columns the order window writes; every other column belongs to the

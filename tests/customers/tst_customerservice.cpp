@@ -1,3 +1,4 @@
+#include "Refusal.h"
 #include "TestDb.h"
 
 #include "customers/CustomerQueries.h"
@@ -65,19 +66,6 @@ struct Fixture {
     }
     Record load(qint64 id) const { return *RecordStore(db, customInfo()).load(id); }
 };
-
-QString refusal(const std::function<void()> &f, QString *field = nullptr)
-{
-    try {
-        f();
-    } catch (const InputError &e) {
-        if (field) *field = e.field();
-        return e.message();
-    } catch (const RuleError &e) {
-        return e.message();
-    }
-    return {};
-}
 
 QStringList codes(const Database &db, const CustomerQueries::Built &b)
 {

@@ -1,3 +1,4 @@
+#include "Refusal.h"
 #include "TestDb.h"
 #include "Workstation.h"
 
@@ -107,19 +108,6 @@ struct Fixture {
     // The deposit taken as the receipt dialog does it.
     void takeDeposit(qint64 id) const { applyDepositCollection(db, id, order(id).money(c("YajinMoneys")), QStringLiteral("SK1"), kAdmin); }
 };
-
-QString refusal(const std::function<void()> &fn, QString *field = nullptr)
-{
-    try {
-        fn();
-    } catch (const InputError &e) {
-        if (field) *field = e.field();
-        return e.message();
-    } catch (const RuleError &e) {
-        return e.message();
-    }
-    return {};
-}
 
 } // namespace
 
@@ -431,16 +419,7 @@ private slots:
         const QDateTime begin = o.dateTime(c("CarBeginDate"));
         const QDateTime returned = begin.addSecs(qint64(usedMinutes) * 60);
 
-        RentalPricing::Terms t;
-        t.mode = Mode(mode);
-        t.unitPrice = o.money(c("CarDayPrice"));
-        t.rentDue = o.money(c("ZujinMoneys"));
-        if (!o.isNull(c("UsHourBegin"))) t.includedHours = int(o.integer(c("UsHourBegin")));
-        if (!o.isNull(c("UsHourCaoPrice"))) t.hourOverPrice = o.money(c("UsHourCaoPrice"));
-        if (!o.isNull(c("UsMinBegin"))) t.includedMinutes = int(o.integer(c("UsMinBegin")));
-        if (!o.isNull(c("UsMinCaoPrice"))) t.minuteOverPrice = o.money(c("UsMinCaoPrice"));
-        t.begin = begin;
-        const RentalPricing::Proposal p = RentalPricing::proposeOnReturn(t, returned);
+        const RentalPricing::Proposal p = RentalPricing::proposeOnReturn(termsOf(o), returned);
         QCOMPARE(p.actualRent.toString(4), m(actual.toLatin1().constData()).toString(4));
         QCOMPARE(p.overdue.toString(4), m(overdue.toLatin1().constData()).toString(4));
 
