@@ -244,6 +244,14 @@ void recordConsumption(const Database &db, const Record &order, const QString &u
               {number, when, customId, order.value(col("DepartID")), amount, man, userId, note});
 }
 
+// A settlement taken back (saved without a settlement time) is no longer
+// the customer's consumption.
+void forgetConsumption(const Database &db, const Record &order)
+{
+    const QString number = order.text(col("CarCode")).trimmed();
+    if (!number.isEmpty()) Sql::exec(db, QStringLiteral("DELETE FROM CustomInfo_Xf WHERE XFtype = 0 AND XFCode = ?"), {number});
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- look-ups
@@ -425,8 +433,15 @@ SaveResult P_RepZulinInfoSave(const Database &db, const SaveRequest &request, co
                       && !(stored && (!stored->isNull(col("HuanCarDate")) || stored->flag(col("DanjuFlags"), VoidBit)));
     const bool vehicleFound = RowLock::exclusive(db, QStringLiteral("CarListInfo"), QStringLiteral("CarCPH = ?"), {plate});
     if (!vehicleFound && plateChanged) throw InputError(QStringLiteral("车辆信息不存在，请重新选择车辆！"), col("CarCPH"));
+    // Only a new booking, or a change of its vehicle or period, is looked at:
+    // an order booked anyway earlier can still be edited.
+    const bool bookingChanged = isNew || plateChanged
+                                || !TableDef::same(*carRepInfo().column(col("CarBeginDate")), in.value(col("CarBeginDate")),
+                                                   stored->value(col("CarBeginDate")))
+                                || !TableDef::same(*carRepInfo().column(col("CarEndDate")), in.value(col("CarEndDate")),
+                                                   stored->value(col("CarEndDate")));
     SaveResult result;
-    if (open) {
+    if (open && bookingChanged) {
         result.clashes = clashes(db, plate, in.dateTime(col("CarBeginDate")), in.dateTime(col("CarEndDate")), isNew ? -1 : key.toLongLong());
         if (!result.clashes.isEmpty()) {
             if (sysParam(db, DoubleBookingParam) == 1) throw InputError(clashRefusal(plate, result.clashes), col("CarCPH"));
@@ -571,7 +586,7 @@ void P_RepZulinInfoDel(const Database &db, qint64 id, const QString &userId)
     Sql::exec(db, QStringLiteral("DELETE FROM CarRepInfo_Change WHERE FixNum = ?"), {id});
     Sql::exec(db, QStringLiteral("DELETE FROM ImgDataInfo WHERE FixNum = ? AND Flag = 0"), {id});
     Sql::exec(db, QStringLiteral("DELETE FROM CustomInfo_Hf WHERE ZhuRecNum = ? AND HuifangFlag = 0"), {id});
-    if (!number.isEmpty()) Sql::exec(db, QStringLiteral("DELETE FROM CustomInfo_Xf WHERE XFtype = 0 AND XFCode = ?"), {number});
+    forgetConsumption(db, order);
     Sql::exec(db, QStringLiteral("DELETE FROM CarRepInfo WHERE FixNum = ?"), {id});
     tx.commit();
     write_sys_log(db, userId, kModule, QStringLiteral("彻底删除租赁单号：") + number);
@@ -687,6 +702,7 @@ SettlementResult P_RepZulinInfoSave_HCJiesuan(const Database &db, const Settleme
     refreshDerived(db, id, now);
     const Record after = mustLoad(db, id);
     if (!after.isNull(col("JiesuanDate"))) recordConsumption(db, after, userId);
+    else forgetConsumption(db, after);
     tx.commit();
     write_sys_log(db, userId, QStringLiteral("还车结算"), QStringLiteral("还车结算单号：") + after.text(col("CarCode")).trimmed());
     return {after, charges.total()};

@@ -465,6 +465,12 @@ private slots:
         QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM CustomInfo_Xf WHERE XFtype = 0")), 1);
         QCOMPARE(Money::fromVariant(Sql::scalar(f.db, QStringLiteral("SELECT CzMoneys FROM CustomInfo_Xf WHERE XFtype = 0"))), total + m("10"));
         QCOMPARE(f.order(id).money(c("SumQKMoney")), Money());
+        // The settlement time taken back: no longer consumption.
+        again.settleTime = QDateTime();
+        again.settler.clear();
+        again.collectedNow.reset();
+        QCOMPARE(statusText(P_RepZulinInfoSave_HCJiesuan(f.db, again, kAdmin).order, f.now), QStringLiteral("已还车未结算"));
+        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM CustomInfo_Xf")), 0);
     }
 
     void returnWithoutMoneyNeedsNoSettler()
@@ -593,7 +599,9 @@ private slots:
         QVERIFY(other.saved);
         const qint64 second = other.id;
         // The operator answers yes.
-        QVERIFY(P_RepZulinInfoSave(f.db, {f.window(Mode::Day, 48, 1), true}, kAdmin).saved);
+        const SaveResult yesSaved = P_RepZulinInfoSave(f.db, {f.window(Mode::Day, 48, 1), true}, kAdmin);
+        QVERIFY(yesSaved.saved);
+        const qint64 yesId = yesSaved.id;
         // A void order holds nothing; a saved order does not clash with itself.
         changeState(f.db, first, StateChange::Void, kAdmin);
         f.setParam(DoubleBookingParam, 1);
@@ -602,6 +610,13 @@ private slots:
         const QString refused = refusal([&] { P_RepZulinInfoSave(f.db, {f.window(Mode::Day, 48, 1), true}, kAdmin); }, &field);
         QVERIFY2(refused.endsWith(QStringLiteral("，不能重复租赁！")), qPrintable(refused));
         QCOMPARE(field, QStringLiteral("CarCPH"));
+        // The order booked anyway earlier can still be edited, not moved.
+        Record yes = f.order(yesId);
+        yes.setValue(c("Notes"), QStringLiteral("改备注"));
+        QVERIFY(P_RepZulinInfoSave(f.db, {yes, false}, kAdmin).saved);
+        yes = f.order(yesId);
+        yes.setValue(c("CarEndDate"), yes.dateTime(c("CarBeginDate")).addSecs(49 * 3600));   // into the back-to-back order
+        QVERIFY(!refusal([&] { P_RepZulinInfoSave(f.db, {yes, false}, kAdmin); }).isEmpty());
     }
 
     // Two workstations book one vehicle for the same time with the refusal
