@@ -101,7 +101,8 @@ struct SaveResult {
 // and the operator lacks CanEditSealedRental, when settled and the vehicle,
 // prices, mode, period or deposit differ, and when the deposit was taken
 // and differs.
-// Open orders lock their vehicle row and look for clashes: with system
+// A new open order, or one whose vehicle or period changes, locks the
+// vehicle row and looks for clashes: with system
 // parameter 37 on they are refused; otherwise, unless bookAnyway, nothing is
 // saved and the result lists them.
 // Also: SumMoneys follows the rent due until the return, SumQKMoney and
@@ -192,7 +193,8 @@ struct SettlementResult {
 // SumShoukMoney (as a rent collection), the refund to YTYajinMoney within the
 // remaining deposit (as a deposit refund, LastYajinMoney = it). Once settled
 // it records the customer's consumption (CustomInfo_Xf type 0, one row per
-// order, its amount following later saves). The vehicle is free again from
+// order, its amount following later saves; gone when a save takes the
+// settlement time back). The vehicle is free again from
 // the return on. Logs "还车结算单号：" + number (menu "还车结算").
 SettlementResult P_RepZulinInfoSave_HCJiesuan(const Database &db, const SettlementRequest &request, const QString &userId);
 
