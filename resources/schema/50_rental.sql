@@ -110,7 +110,10 @@ CREATE TABLE CarRepInfo (
     EndHuifangDate TIMESTAMP,
     EndHuifangMan VARCHAR(30),
     HuifangEnd VARCHAR(20),
-    YewuHuifangResult VARCHAR(20)
+    YewuHuifangResult VARCHAR(20),
+    -- Row version: every change of the order adds 1, so a window that saves
+    -- what it loaded earlier is refused instead of overwriting.
+    RowVer INTEGER NOT NULL DEFAULT 0
 );
 
 CREATE UNIQUE INDEX UX_CarRepInfo_CarCode ON CarRepInfo (CarCode);

@@ -30,7 +30,7 @@ INSERT INTO sysinfo (userID, SoftName, COMname, LXpen, tel, adder, CZnum, YBnum,
 VALUES (9999, 'Vandrel电动自行平衡车租赁管理系统', '（请在企业信息中填写公司名称）', NULL, NULL, NULL, NULL, NULL, NULL, NULL);
 
 -- System parameters. The login caches the first 100 rows by position (row i goes into
--- slot i), so the numbers 1 .. 36 are all present: the rows without a name below
+-- slot i), so the numbers 1 .. 37 are all present: the rows without a name below
 -- (16, 17, 18, 21, 25, 27, 33, 35) are unused fillers that keep row i at SysID i.
 -- Rows without a name are not shown on the parameter screen.
 INSERT INTO Sysbase (SysID, Name, ValueInt, Note) VALUES
@@ -69,7 +69,8 @@ INSERT INTO Sysbase (SysID, Name, ValueInt, Note) VALUES
 (33, NULL, 0, NULL),
 (34, '金额小数位数', 2, '界面显示金额的小数位数（1到4，其他值按2位显示）'),
 (35, NULL, 0, NULL),
-(36, '采购调拨单独审核', 0, '0=采购单、采购退货单、调拨单打印即审核（不显示审核按钮）；1=打印后再点"审核"按钮审核');
+(36, '采购调拨单独审核', 0, '0=采购单、采购退货单、调拨单打印即审核（不显示审核按钮）；1=打印后再点"审核"按钮审核'),
+(37, '禁止车辆重复租赁', 0, '1=车辆在租期重叠的未还车租赁单中时不允许保存租赁单；0=提示后由操作员决定是否继续保存');
 
 -- Document serial numbers, one row per kind of document (XuNo).
 INSERT INTO SetXuhaoNo (XuNo, XuName, Flag, Qianzui, CurrNo, MinNo, MaxNo) VALUES

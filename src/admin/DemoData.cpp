@@ -5,6 +5,7 @@
 #include "db/DbError.h"
 #include "db/Sql.h"
 #include "db/TransactionGuard.h"
+#include "rental/RentalDemo.h"
 #include "settings/SettingsDemo.h"
 #include "staff/StaffDemo.h"
 #include "staff/StaffService.h"
@@ -98,5 +99,6 @@ void DemoData::fill(const Database &db)
     fillCustomerDemo(db);
     fillPartnerDemo(db);
     fillSettingsDemo(db);
+    fillRentalDemo(db);
     tx.commit();
 }

@@ -27,4 +27,10 @@ bool forUse(const Database &db, const QString &table, const QString &where, cons
     return lockRow(db, table, where, binds, db.dialect().lockForUseSql());
 }
 
+bool exclusive(const Database &db, const QString &table, const QString &where, const QVariantList &binds)
+{
+    // FOR UPDATE: the lock of a deletion conflicts with every other row lock.
+    return lockRow(db, table, where, binds, db.dialect().lockForDeleteSql());
+}
+
 } // namespace RowLock

@@ -24,5 +24,9 @@ bool forDelete(const Database &db, const QString &table, const QString &where, c
 // Locks the row against deletion until the transaction ends; false when it
 // does not exist.
 bool forUse(const Database &db, const QString &table, const QString &where, const QVariantList &binds);
+// Locks the row against every other lock until the transaction ends, so two
+// writers that must not overlap (two bookings of one vehicle) run one after
+// the other; false when it does not exist.
+bool exclusive(const Database &db, const QString &table, const QString &where, const QVariantList &binds);
 
 } // namespace RowLock
