@@ -7,6 +7,7 @@
 #include "settings/SettingsDemo.h"
 #include "staff/StaffDemo.h"
 #include "staff/StaffService.h"
+#include "vehicles/VehicleDemo.h"
 
 #include <QDate>
 
@@ -96,5 +97,6 @@ void DemoData::fill(const Database &db)
                    QStringLiteral("身份证"), QString::fromLatin1(c.id), c.birth, c.store});
     fillCustomerDemo(db);
     fillSettingsDemo(db);
+    fillVehicleDemo(db);
     tx.commit();
 }

@@ -4,6 +4,7 @@
 #include "customers/CustomerScreens.h"
 #include "settings/SettingsScreens.h"
 #include "staff/StaffScreens.h"
+#include "vehicles/VehicleScreens.h"
 
 void registerAdminScreens();
 
@@ -20,4 +21,5 @@ void registerAllScreens()
     registerSystemAdminScreens();
     registerStaffScreens();
     registerCustomerScreens();
+    registerVehicleScreens();
 }
