@@ -43,10 +43,11 @@ bool plateTakenByOther(const Database &db, const QString &plate, const QVariant 
     return !Sql::scalar(db, QStringLiteral("SELECT Recnum FROM CarListInfo WHERE UPPER(TRIM(CarCPH)) = UPPER(?)"), {plate}).isNull();
 }
 
-// The window's columns of the record, texts trimmed.
+// The key and the window's columns of the record, texts trimmed.
 Record editorRecord(const Record &r)
 {
     Record out(&carListInfo());
+    out.setValue(carListInfo().key(), r.key());
     for (const QString &c : editorColumns()) {
         if (!r.contains(c)) continue;
         QVariant v = r.value(c);
