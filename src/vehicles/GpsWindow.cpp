@@ -56,6 +56,7 @@ TFrmGps::TFrmGps(QWidget *parent) : QDialog(parent)
     row->addStretch();
     btnBrowser = namedButton(this, QStringLiteral("btnBrowser"), QStringLiteral("在浏览器中打开"));
     btnClose = namedButton(this, QStringLiteral("btnClose"), QStringLiteral("关闭"));
+    btnBrowser->setMinimumWidth(130);
     row->addWidget(btnBrowser);
     row->addWidget(btnClose);
     main->addLayout(row);
