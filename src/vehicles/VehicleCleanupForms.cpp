@@ -86,7 +86,7 @@ TFrmCarCarClearEdit::TFrmCarCarClearEdit(QWidget *parent) : TLoggedDialog(parent
     edtCPH->setMaxLength(30);
     auto *pick = namedButton(query, QStringLiteral("btnCarPick"), QStringLiteral("..."));
     pick->setAccessibleName(QStringLiteral("选择车辆"));
-    pick->setFixedWidth(28);
+    pick->setFixedWidth(40);
     btnQuery = namedButton(query, QStringLiteral("btnQuery"), QStringLiteral("查询"));
     queryRow->addWidget(inputLabel(QStringLiteral("车牌号"), edtCPH, query));
     queryRow->addWidget(edtCPH, 1);
@@ -166,6 +166,7 @@ TFrmCarCarClearEdit::TFrmCarCarClearEdit(QWidget *parent) : TLoggedDialog(parent
     // Enter moves on, except in the remark boxes.
     (new EnterNavigation(this))->install();
 
+    resize(640, 500);
     fillLists();
 }
 

@@ -85,6 +85,7 @@ TFrmCarListEdit::TFrmCarListEdit(QWidget *parent) : TBoundEditor(carListInfo(), 
               3, priceLayout);
     left->addWidget(prices);
     addFields({Bind::memo(QStringLiteral("CarNotes")).wide(2)}, 2, left);
+    left->addStretch();
     // Prices are never negative; the amount boxes take digits and one point.
     for (const QString &c : {QStringLiteral("BuyPrice"), QStringLiteral("YajinMoneys"), QStringLiteral("DuanzuMoneys"),
                              QStringLiteral("CarNumPrice"), QStringLiteral("HourCaoPrice"), QStringLiteral("MinCaoPrice"),
@@ -97,8 +98,8 @@ TFrmCarListEdit::TFrmCarListEdit(QWidget *parent) : TBoundEditor(carListInfo(), 
     imgPhoto->setObjectName(QStringLiteral("imgPhoto"));
     imgPhoto->setAccessibleName(QStringLiteral("车辆图片"));
     imgPhoto->setFixedSize(220, 180);
-    imgPhoto->setFrameShape(QFrame::StyledPanel);
     imgPhoto->setAlignment(Qt::AlignCenter);
+    imgPhoto->setStyleSheet(QStringLiteral("QLabel#imgPhoto { border: 1px solid #8c8c8c; background: #ffffff; }"));
     imgPhoto->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(imgPhoto, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
         QMenu menu(this);
@@ -131,6 +132,7 @@ TFrmCarListEdit::TFrmCarListEdit(QWidget *parent) : TBoundEditor(carListInfo(), 
     connect(btnSaveNew, &QPushButton::clicked, this, &TFrmCarListEdit::btnSaveNewClick);
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
 
+    resize(800, 500);
     choosePhotoFile = [](QWidget *parent) {
         return QFileDialog::getOpenFileName(parent, QStringLiteral("添加"), QString(), QStringLiteral("支持图片 (*.bmp *.jpg)"));
     };
