@@ -415,8 +415,8 @@ TFrmCarCarClear::TFrmCarCarClear(QWidget *parent) : TVehicleListBase(parent)
 void TFrmCarCarClear::buildConditions(FilterBuilder &f) const
 {
     f.departScope(QStringLiteral("a"));
+    // Disposed vehicles only; the box "清理说明" searches the vehicle's remarks.
     VehicleQueries::VehicleFilter filter = panelFilter();
-    // "清理说明" searches the vehicle's remarks, as the list always did.
     filter.status = Status::Disposed;
     VehicleQueries::addConditions(f, filter);
 }
