@@ -53,7 +53,10 @@ CREATE TABLE CarListInfo (
     GuakaoFlag @FLAG@
 );
 
-CREATE UNIQUE INDEX UX_CarListInfo_CarCPH ON CarListInfo (CarCPH);
+-- A plate is one vehicle whatever its spaces at the ends or its letter case.
+CREATE UNIQUE INDEX UX_CarListInfo_CarCPH ON CarListInfo (UPPER(TRIM(CarCPH)));
+
+CREATE INDEX IX_CarListInfo_Plate ON CarListInfo (CarCPH);
 
 CREATE INDEX IX_CarListInfo_Depart ON CarListInfo (DepartID);
 

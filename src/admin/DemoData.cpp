@@ -9,6 +9,7 @@
 #include "settings/SettingsDemo.h"
 #include "staff/StaffDemo.h"
 #include "staff/StaffService.h"
+#include "vehicles/VehicleDemo.h"
 
 #include <QDate>
 
@@ -99,6 +100,7 @@ void DemoData::fill(const Database &db)
     fillCustomerDemo(db);
     fillPartnerDemo(db);
     fillSettingsDemo(db);
+    fillVehicleDemo(db);
     fillRentalDemo(db);
     tx.commit();
 }

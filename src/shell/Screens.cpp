@@ -7,6 +7,7 @@
 #include "printing/ReportScreens.h"
 #include "settings/SettingsScreens.h"
 #include "staff/StaffScreens.h"
+#include "vehicles/VehicleScreens.h"
 
 void registerAdminScreens();
 
@@ -26,4 +27,5 @@ void registerAllScreens()
     registerPartnerScreens();
     registerVoucherScreens();
     registerPrintingScreens();
+    registerVehicleScreens();
 }

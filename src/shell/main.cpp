@@ -2,9 +2,11 @@
 #include "core/DataModule.h"
 #include "shell/Startup.h"
 #include "shell/Shell.h"
+#include "vehicles/GpsWindow.h"
 
 int main(int argc, char **argv)
 {
+    PrepareWebEngine();
     TApplication app(argc, argv);
     TApplication::setApplicationName(QStringLiteral("Vandrel"));
     TApplication::setApplicationDisplayName(QString::fromUtf8(Startup::Title));

@@ -10,15 +10,6 @@ namespace {
 
 using namespace SpreadsheetImport;
 
-int dictionaryValue(const Database &db, int itemId, const QString &caption, const QString &text)
-{
-    const QVariant v = Sql::scalar(db,
-        QStringLiteral("SELECT ValueOrder FROM SBItemValue WHERE ItemID = ? AND SBValues = ? ORDER BY ValueOrder"),
-        {itemId, text});
-    if (v.isNull()) throw RuleError(QStringLiteral("%1“%2”不在数据字典中").arg(caption, text));
-    return v.toInt();
-}
-
 class StaffImporter : public TableImporter {
 public:
     Outcome importRow(const Database &db, const Row &row, const Options &options) override
@@ -83,6 +74,15 @@ int departmentId(const Database &db, const QString &text)
     if (byName.size() == 1) return byName.first().value(0).toInt();
     if (byName.isEmpty() && byCode.isEmpty()) throw RuleError(QStringLiteral("部门“%1”不存在").arg(text));
     throw RuleError(QStringLiteral("有多个部门叫“%1”，请填写部门编码").arg(text));
+}
+
+int dictionaryValue(const Database &db, int itemId, const QString &caption, const QString &text)
+{
+    const QVariant v = Sql::scalar(db,
+        QStringLiteral("SELECT ValueOrder FROM SBItemValue WHERE ItemID = ? AND SBValues = ? ORDER BY ValueOrder"),
+        {itemId, text});
+    if (v.isNull()) throw RuleError(QStringLiteral("%1“%2”不在数据字典中").arg(caption, text));
+    return v.toInt();
 }
 
 void registerImporter()

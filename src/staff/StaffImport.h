@@ -14,4 +14,8 @@ void registerImporter();
 // has it, by name. Throws RuleError for an unknown or ambiguous text.
 int departmentId(const Database &db, const QString &text);
 
+// The ValueOrder of a data dictionary entry of category itemId given by its
+// text. Throws RuleError naming the caption for a text not in the category.
+int dictionaryValue(const Database &db, int itemId, const QString &caption, const QString &text);
+
 } // namespace StaffImport

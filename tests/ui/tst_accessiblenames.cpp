@@ -13,6 +13,9 @@
 #include "staff/StaffListScreens.h"
 #include "staff/StaffRecordForm.h"
 #include "ui/Widgets.h"
+#include "vehicles/GpsWindow.h"
+#include "vehicles/VehicleCleanupForms.h"
+#include "vehicles/VehicleForms.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -26,8 +29,11 @@ namespace {
 
 using Factory = std::function<QWidget *()>;
 
-// Entries of the registry that run an action instead of opening a window.
-const QStringList kActions = {QStringLiteral("DataBackup"), QStringLiteral("SyncClockWithServer")};
+// Entries of the registry that run an action instead of opening a window
+// (the location entries show their window modally themselves, or only a
+// message while no tracking address is set).
+const QStringList kActions = {QStringLiteral("DataBackup"), QStringLiteral("SyncClockWithServer"),
+                              QString::fromUtf8("TFrmGps:车辆定位"), QString::fromUtf8("TFrmGps:行驶轨迹")};
 
 QString describe(const QList<QWidget *> &widgets)
 {
@@ -118,6 +124,9 @@ private:
             {QStringLiteral("TFrmCanshuInitEdit"), [] { return new TFrmCanshuInitEdit(CashBank::Cash, 1, 0); }},
             {QStringLiteral("TFrmCashBankXuan"), [] { return new TFrmCashBankXuan(CashBank::CashOrBank); }},
             {QStringLiteral("TFrmPersonBatch"), [] { return new TFrmPersonBatch(); }},
+            {QStringLiteral("TFrmGps"), [] { return new TFrmGps(); }},
+            {QStringLiteral("TFrmCarListEdit"), [] { return new TFrmCarListEdit(); }},
+            {QStringLiteral("TFrmCarCarClearEdit"), [] { return new TFrmCarCarClearEdit(); }},
             {QStringLiteral("TFrm_syslog_query"), [] { return new TFrm_syslog_query(); }},
         };
     }
