@@ -255,8 +255,8 @@ static QString drawNumber(const Database &db, int kind, qint64 key)
 }
 
 // The balance offset: a relative update of the customer found by key that
-// refuses to go below zero, and its movement row.
-static void applyBalanceOffset(const Database &db, const JournalEntry &e, const QDateTime &now)
+// refuses to go below zero. Returns the balance after it.
+static Money deductBalance(const Database &db, const JournalEntry &e)
 {
     const Money offset = *e.balanceOffset;
     const QString amount = db.dialect().money(QStringLiteral("?"));
@@ -269,6 +269,13 @@ static void applyBalanceOffset(const Database &db, const JournalEntry &e, const 
     if (!q.next()) throw InputError(kBalanceShort, QStringLiteral("HYMoney"));
     const Money after = Money::fromVariant(q.value(0));
     while (q.next()) {}
+    return after;
+}
+
+// The customer's movement row of a balance offset.
+static void writeMovement(const Database &db, const JournalEntry &e, const Money &after, const QDateTime &now)
+{
+    const Money offset = *e.balanceOffset;
     const QString code = NewDanCode(db, OffsetNumber);
     const qint64 id = Sql::insertId(
         db, QStringLiteral("INSERT INTO CustomInfo_Xf (XFtype, XFCode, XFDate, CustomID, DepartID, OldCzMoneys, CzMoneys, JsrMan, "
@@ -290,9 +297,13 @@ JournalEntry post(const Database &db, JournalEntry e, int numberKind, const Busi
     const QDateTime now = db.serverNow();
     if (!e.syDate.isValid()) e.syDate = now;
     e.key = insertRow(db, e);
+    // The balance first: the serial counters drawn next stay locked until
+    // the commit, so they come as late as they can.
+    const bool offset = e.customId > 0 && e.balanceOffset && !e.balanceOffset->isZero();
+    const Money after = offset ? deductBalance(db, e) : Money();
     e.number = drawNumber(db, numberKind, e.key);
     setNumber(db, e.key, e.number);
-    if (e.customId > 0 && e.balanceOffset && !e.balanceOffset->isZero()) applyBalanceOffset(db, e, now);
+    if (offset) writeMovement(db, e, after, now);
     if (!e.voucherCodes.trimmed().isEmpty()) UseCashCoupon(e.voucherCodes, e.number, int(e.departId), db);
     if (change.after) change.after(db, e);
     tx.commit();
