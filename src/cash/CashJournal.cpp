@@ -429,6 +429,40 @@ int unreconcile(const Database &db, const QVariantList &keys)
     });
 }
 
+// ---------------------------------------------------------------- journal query
+
+QString querySelect()
+{
+    auto staff = [](const char *col, const char *as) {
+        return QStringLiteral("COALESCE((SELECT x.C_name FROM DepartPeson x WHERE x.C_code = a.%1), a.%1) AS %2")
+            .arg(QString::fromLatin1(col), QString::fromLatin1(as));
+    };
+    auto account = [](const char *col, const char *as) {
+        return QStringLiteral("(SELECT x.KemuName FROM CanshuInit x WHERE x.KemuID = a.%1) AS %2")
+            .arg(QString::fromLatin1(col), QString::fromLatin1(as));
+    };
+    return QStringLiteral("SELECT a.*, ") + kindNameSql() + QStringLiteral(" AS TypeName, "
+           "(CASE WHEN a.SyInout = 0 THEN '收款' ELSE '付款' END) AS SFname, ")
+        + staff("InputMan", "InputManName") + QStringLiteral(", ") + staff("SyMan", "SyManName") + QStringLiteral(", ")
+        + staff("PrintMan", "PrintManName") + QStringLiteral(", ") + staff("DuizhangMan", "DuizhangManName")
+        + QStringLiteral(", (SELECT x.DepartName FROM Department x WHERE x.DepartID = a.DepartID) AS DepartName, ")
+        + account("CashID", "CashName") + QStringLiteral(", ") + account("BankID", "BankName") + QStringLiteral(", ")
+        + account("BankID2", "BankName2") + QStringLiteral(", ") + account("BankID3", "BankName3")
+        + QStringLiteral(", COALESCE(a.BankMoney, 0) + COALESCE(a.BankMoney2, 0) + COALESCE(a.BankMoney3, 0) AS BankAll "
+                         "FROM FinSyInfo a");
+}
+
+QVector<std::pair<int, int>> kindsOf(const Database &db, const QVariantList &keys)
+{
+    QVector<std::pair<int, int>> out;
+    for (const QVariant &k : keys) {
+        const auto rows = Sql::rows(db, QStringLiteral("SELECT SyType, SyInout FROM FinSyInfo WHERE SyRecnum = ?"), {k});
+        out << (rows.isEmpty() ? std::pair<int, int>{-99, -1}
+                               : std::pair<int, int>{rows.first().value(0).toInt(), rows.first().value(1).toInt()});
+    }
+    return out;
+}
+
 // ---------------------------------------------------------------- balances
 
 QStringList dateKindCaptions()

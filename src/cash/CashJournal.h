@@ -190,6 +190,16 @@ TransferResult postTransfer(const Database &db, const Transfer &t);
 int reconcile(const Database &db, const QVariantList &keys, const QString &userId);
 int unreconcile(const Database &db, const QVariantList &keys);
 
+// ---- journal query
+
+// Every journal column with the names of the kind (TypeName), the
+// direction (SFname "收款" / "付款"), the people, the department and the
+// accounts, and the three bank parts together (BankAll). No WHERE
+// conditions, no ORDER BY; the journal's alias is `a`.
+QString querySelect();
+// The kinds and directions of journal rows by key.
+QVector<std::pair<int, int>> kindsOf(const Database &db, const QVariantList &keys);
+
 // ---- balances
 
 // Date kinds of the balance and query screens.

@@ -1,5 +1,6 @@
 #include "shell/ScreenRegistry.h"
 #include "admin/SystemAdminScreens.h"
+#include "cash/CashScreens.h"
 #include "shell/ShellDialogs.h"
 #include "customers/CustomerScreens.h"
 #include "settings/SettingsScreens.h"
@@ -20,4 +21,5 @@ void registerAllScreens()
     registerSystemAdminScreens();
     registerStaffScreens();
     registerCustomerScreens();
+    registerCashScreens();
 }
