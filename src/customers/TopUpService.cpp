@@ -78,7 +78,7 @@ Money giftPoints(const Database &db, const QString &giftName)
         {giftName.trimmed()}));
 }
 
-void validate(const Database &db, const TopUp &t, Money *points, Money *balance)
+void validate(const Database &db, const TopUp &t, Balances *read)
 {
     if (t.searchText.trimmed().isEmpty()) throw InputError(QStringLiteral("客户编号|会员编号不能为空!"), QStringLiteral("edtSearch"));
     if (t.customId <= 0) throw InputError(QStringLiteral("请先查询并选择客户!"), QStringLiteral("edtSearch"));
@@ -87,8 +87,7 @@ void validate(const Database &db, const TopUp &t, Money *points, Money *balance)
     const auto rows = Sql::rows(db, QStringLiteral("SELECT DanJifen, DanMoneys FROM CustomInfo WHERE CustomID = ?"), {t.customId});
     if (rows.isEmpty()) throw InputError(kGone, QStringLiteral("edtSearch"));
     const Money nowPoints = Money::fromVariant(rows.first().value(0));
-    if (points) *points = nowPoints;
-    if (balance) *balance = Money::fromVariant(rows.first().value(1));
+    if (read) *read = {true, nowPoints, Money::fromVariant(rows.first().value(1))};
     if (t.mode == ExchangeMode) {
         if (t.gift.trimmed().isEmpty()) throw InputError(QStringLiteral("请选择要兑换的商品!"), QStringLiteral("cbGift"));
         if (!t.quantity) throw InputError(QStringLiteral("请输入要兑换的数量!"), QStringLiteral("edtQuantity"));

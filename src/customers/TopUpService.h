@@ -57,9 +57,13 @@ struct TopUp {
 // The screen's checks in order, as InputError naming the input
 // ("edtSearch", "cbDepart", "cbHandler", "cbGift", "edtQuantity",
 // "edtPoints"). Saving without a loaded customer is refused too
-// ("请先查询并选择客户!"). The balances are read again into `points` and
-// `balance` (step 4 of the screen).
-void validate(const Database &db, const TopUp &t, Money *points = nullptr, Money *balance = nullptr);
+// ("请先查询并选择客户!"). The balances are read again into `read` (the
+// screen shows them) before the checks that need them.
+struct Balances {
+    bool read = false;
+    Money points, balance;
+};
+void validate(const Database &db, const TopUp &t, Balances *read = nullptr);
 
 // Whether the money must pass the receipt dialog: mode 1, system
 // parameter 9 = 1 and an amount beyond 0.0001.
