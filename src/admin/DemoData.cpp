@@ -1,5 +1,6 @@
 #include "admin/DemoData.h"
 #include "core/Passwords.h"
+#include "cash/CashDemo.h"
 #include "customers/CustomerDemo.h"
 #include "db/DbError.h"
 #include "db/Sql.h"
@@ -96,5 +97,6 @@ void DemoData::fill(const Database &db)
                    QStringLiteral("身份证"), QString::fromLatin1(c.id), c.birth, c.store});
     fillCustomerDemo(db);
     fillSettingsDemo(db);
+    fillCashDemo(db);
     tx.commit();
 }
