@@ -544,6 +544,12 @@ void TFrmCustomListXiaofei::buildConditions(FilterBuilder &f) const
         f.add(QStringLiteral("a.CustomTel = ? OR a.CustomByTel = ?"), {tel->text().trimmed(), tel->text().trimmed()});
 }
 
+void TFrmCustomListXiaofei::afterQuery()
+{
+    TListScreen::afterQuery();
+    if (model()->isOpen() && model()->rowCount() > 0 && grid()->currentRow() < 0) grid()->goToRow(0);
+}
+
 void TFrmCustomListXiaofei::updateButtons()
 {
     TListScreen::updateButtons();

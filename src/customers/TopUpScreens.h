@@ -73,6 +73,7 @@ protected:
     void buildConditions(FilterBuilder &f) const override;
     void rowActivated(int row) override;
     void updateButtons() override;
+    void afterQuery() override;
 };
 
 // Opens the top-up screen modally (customer id 0: none loaded yet).
