@@ -455,6 +455,8 @@ void TFrmEntryDialog::showEvent(QShowEvent *e)
 
 void TFrmEntryDialog::done(int r)
 {
+    // A collection the caller must not skip closes only by saving.
+    if (r == Rejected && m_request.mustSave && !m_result.saved && m_request.preset && !m_request.preset->sameAs(Money())) return;
     if (!m_closed && m_opened) {
         m_closed = true;
         writeLog(true);
