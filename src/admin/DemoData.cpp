@@ -1,5 +1,6 @@
 #include "admin/DemoData.h"
 #include "core/Passwords.h"
+#include "cash/CashDemo.h"
 #include "customers/CustomerDemo.h"
 #include "partners/PartnerDemo.h"
 #include "db/DbError.h"
@@ -102,5 +103,6 @@ void DemoData::fill(const Database &db)
     fillSettingsDemo(db);
     fillVehicleDemo(db);
     fillRentalDemo(db);
+    fillCashDemo(db);
     tx.commit();
 }

@@ -3,10 +3,12 @@
 #include "customers/CustomerForms.h"
 #include "customers/CustomerImport.h"
 #include "customers/CustomerListScreen.h"
+#include "customers/TopUpScreens.h"
 
 void registerCustomerScreens()
 {
     CustomerImport::registerImporter();
+    registerTopUpScreens();
     auto &r = ScreenRegistry::instance();
     r.add({QStringLiteral("TFrmCustomList"), QStringLiteral("客户档案"), 300100, ScreenKind::Tab,
            [](QWidget *p) -> QWidget * { return new TFrmCustomList(p); }});

@@ -1,5 +1,6 @@
 #include "shell/ScreenRegistry.h"
 #include "admin/SystemAdminScreens.h"
+#include "cash/CashScreens.h"
 #include "shell/ShellDialogs.h"
 #include "customers/CustomerScreens.h"
 #include "partners/PartnerScreens.h"
@@ -28,4 +29,5 @@ void registerAllScreens()
     registerVoucherScreens();
     registerPrintingScreens();
     registerVehicleScreens();
+    registerCashScreens();
 }
