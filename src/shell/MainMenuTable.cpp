@@ -68,7 +68,7 @@ const QVector<MenuEntry> &menuEntries()
         {mSys, gNone, s("同步时间"), 0, A::Screen, QStringLiteral("SyncClockWithServer"), K::Modal},
         {mSys, gNone, s("退出系统"), 0, A::ExitSystem, QString(), K::Modal, true},
         // 【出租管理】
-        {mRent, gNone, s("租赁开单"), 200100, A::Screen, QStringLiteral("TFrmFixInfo"), K::Modal},
+        {mRent, gNone, s("租赁开单"), 200100, A::Screen, QStringLiteral("TFrmFixInfo"), K::Window},
         {mRent, gNone, s("还车结算"), 200800, A::Screen, QStringLiteral("TFrmHuanCarJiesuan"), K::Modal},
         {mRent, gNone, s("退还押金"), 201800, A::Screen, QStringLiteral("TFrmTuiyajin"), K::Modal},
         {mRent, gNone, s("租赁回访"), 201900, A::Screen, QStringLiteral("TFrmZulinHuifangList"), K::Tab, true},

@@ -546,6 +546,8 @@ bool TBoundEditor::saveRecord()
     QVariant key;
     try {
         key = writeRecord(db, m_loaded, current);
+    } catch (const SaveDeclined &) {
+        return false;
     } catch (const InputError &e) {
         ShowInfo(e.message(), this);
         focusField(e.field());

@@ -77,6 +77,13 @@ struct Lookup {
     static Lookup picker(std::function<bool(QLineEdit *)> pick);
 };
 
+// Thrown by a window's writeRecord when the operator declined to go on
+// (a question answered no): nothing was written and nothing more is said.
+class SaveDeclined : public std::exception {
+public:
+    const char *what() const noexcept override { return "save declined"; }
+};
+
 // Modes in which a field cannot be changed (view mode changes nothing).
 enum ReadOnlyIn { Never = 0, InNew = 1, InEdit = 2, Always = 3 };
 
@@ -206,6 +213,9 @@ protected:
     virtual void afterSave(const QVariant &key) { Q_UNUSED(key); }
 
     void showRecord(const Record &record);
+    // Takes the record as stored now (after a collection written elsewhere)
+    // without touching the inputs: later saves compare with it.
+    void setLoadedRecord(const Record &record) { m_loaded = record; }
     void loadFromCursor() override;
     void modeChanged() override;
 
