@@ -139,7 +139,9 @@ TFrmFixInfo::TFrmFixInfo(QWidget *parent) : TBoundEditor(carRepInfo(), parent)
     m_more = new TFrmFixOnther(this);
     buildLayout();
     buildButtons();
+    m_built = true;
     setBaseCaption(QStringLiteral("租赁单"));
+    applyState();
     resize(980, 640);
 }
 
@@ -494,7 +496,7 @@ void TFrmFixInfo::enableUsageFields()
 // taken deposit stays as it was taken; read-only inputs are greyed.
 void TFrmFixInfo::applyLocks()
 {
-    if (!m_status) return;   // still being built
+    if (!m_built) return;
     for (const char *col : {"CarCPH", "CarDayPrice", "QixianType", "CarBeginDate", "CarEndDate", "YajinMoneys"})
         input(c(col))->setEnabled(!m_settled);
     enableUsageFields();

@@ -97,6 +97,7 @@ private:
     bool m_sealed = false;
     bool m_settled = false;
     bool m_rentAsAmount = false;
+    bool m_built = false;
 };
 
 // Opens an order window (a new one each time, modeless, a top-level window
