@@ -6,6 +6,7 @@
 #include "partners/PartnerScreens.h"
 #include "vouchers/VoucherScreens.h"
 #include "printing/ReportScreens.h"
+#include "rental/SettlementWindow.h"
 #include "settings/SettingsScreens.h"
 #include "staff/StaffScreens.h"
 #include "vehicles/VehicleScreens.h"
@@ -30,4 +31,5 @@ void registerAllScreens()
     registerPrintingScreens();
     registerVehicleScreens();
     registerCashScreens();
+    registerSettlementScreens();
 }
