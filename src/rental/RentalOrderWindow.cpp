@@ -139,6 +139,8 @@ QComboBox *TRentalOrderWindow::staffField(const char *name, int row, int col, co
 
 void TRentalOrderWindow::addInput(QWidget *input, int row, int col, const QString &caption, int span)
 {
+    // Wide enough for a date and time or an order number.
+    input->setMinimumWidth(140);
     m_grid->addWidget(inputLabel(caption, input, this), row, col * 2, Qt::AlignRight);
     m_grid->addWidget(input, row, col * 2 + 1, 1, span * 2 - 1);
 }
