@@ -44,6 +44,11 @@ QVariantMap documentValues(const Database &db, qint64 id, int kind, bool rentAsA
     const auto depart = Sql::rows(db, QStringLiteral("SELECT DepartName FROM Department WHERE DepartID = ?"), {order.value(col("DepartID"))});
     own.insert(col("DepartName"), depart.isEmpty() ? QString() : depart.first().value(0).toString().trimmed());
     own.insert(col("StatusText"), Rental::statusText(order, db.serverNow()));
+    // The people by name, as a customer reads them.
+    for (const char *man : {"HuanCarMan", "JiesuanMan", "TuiyaMan"}) {
+        const auto name = Sql::rows(db, QStringLiteral("SELECT C_name FROM DepartPeson WHERE C_code = ?"), {order.text(col(man)).trimmed()});
+        own.insert(col(man) + QStringLiteral("Name"), name.isEmpty() ? order.text(col(man)).trimmed() : name.first().value(0).toString().trimmed());
+    }
     own.insert(col("COMname"), data.companyName);
     own.insert(col("COMtel"), data.companyTel);
     own.insert(col("COMadder"), data.companyAddress);

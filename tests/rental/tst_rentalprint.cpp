@@ -114,6 +114,33 @@ private slots:
         QVERIFY(text.contains(RentalWindowFixture::kPlate));
         QCOMPARE(f.stored(id).integer(c("PrintNum")), 1);
     }
+
+    // The settlement slip shows the charges of the return, the settler by
+    // name and the price caption of the shop's setting.
+    void settlementAsPdf()
+    {
+        RentalWindowFixture f;
+        const qint64 id = f.order(Mode::Day, 96);
+        RentalService::SettlementRequest r;
+        r.orderId = id;
+        r.returnTime = f.now;
+        r.actualRent = Money::fromInt(200);
+        r.overdue = Money::fromInt(50);
+        r.electricity = Money::parse(QStringLiteral("12.5"));
+        r.settleTime = f.now;
+        r.settler = QStringLiteral("S01");
+        r.collectedNow = Money::fromInt(100);
+        RentalService::P_RepZulinInfoSave_HCJiesuan(f.db, r, QStringLiteral("ADMIN"));
+        DM_data->SysParams[28] = 1;
+        const auto reset = qScopeGuard([] { DM_data->SysParams[28] = 0; });
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("settlement.pdf"));
+        Recorder rec;
+        QVERIFY(PrintRentalDocument(id, 1, nullptr, PrintJob::Pdf, path));
+        const QString text = PrintTest::pdfText(path);
+        for (const char *part : {"212.50", "12.50", "李结算", "租赁金额"})
+            QVERIFY2(text.contains(QString::fromUtf8(part)), qPrintable(text));
+    }
 };
 
 QTEST_MAIN(TestRentalPrint)
