@@ -81,7 +81,6 @@ TRentalOrderWindow::TRentalOrderWindow(const QString &objectName, const QString 
     outer->addLayout(m_buttons);
 
     connect(m_query, &QPushButton::clicked, this, [this] { query(); });
-    connect(m_code, &QLineEdit::returnPressed, this, [this] { query(); });
     m_code->installEventFilter(new DoubleClickFilter(m_code, [this] { if (m_code->isEnabled() && !m_code->isReadOnly()) pick(); }));
     const bool choose = id <= 0;
     m_code->setReadOnly(!choose);
@@ -94,6 +93,11 @@ void TRentalOrderWindow::finish(QWidget *lastInput)
     Q_UNUSED(lastInput);
     InitFormStyle(this);
     auto *nav = new EnterNavigation(this);
+    // Enter in the order number finds the order, then moves on.
+    nav->setTarget(m_code, [this]() -> QWidget * {
+        if (!m_code->isReadOnly()) query();
+        return nullptr;
+    });
     nav->install();
     if (m_id <= 0 && DM_data) write_sys_log(userId(), m_menu, QStringLiteral("进入") + m_menu);
     if (m_id > 0) {

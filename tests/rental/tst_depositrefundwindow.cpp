@@ -98,7 +98,7 @@ private slots:
         QVERIFY(!w.save());
         QCOMPARE(rec.last(), QStringLiteral("请选择租赁单后，才保存！"));
         typeInto(&w, "CarCode", QStringLiteral(" ") + f.stored(id).text(c("CarCode")) + QStringLiteral(" "));
-        QVERIFY(w.query());
+        QTest::keyClick(w.field<QLineEdit>("CarCode"), Qt::Key_Return);
         QCOMPARE(w.orderId(), id);
         QCOMPARE(textOf(&w, "YajinMoneys"), QStringLiteral("500.00"));
         QCOMPARE(textOf(&w, "SyYajinMoney"), QStringLiteral("500.00"));
