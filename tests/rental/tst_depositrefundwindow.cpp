@@ -2,6 +2,9 @@
 
 #include "rental/DepositRefundWindow.h"
 #include "rental/RentalTable.h"
+#include "ui/PickDialog.h"
+
+#include <QListWidget>
 
 using RentalPricing::Mode;
 
@@ -104,6 +107,37 @@ private slots:
         QCOMPARE(textOf(&w, "SyYajinMoney"), QStringLiteral("500.00"));
         QVERIFY(textOf(&w, "YTYajinMoney").isEmpty());
         snapshot(&w, QStringLiteral("depositrefund"));
+    }
+
+    // The stand-in order chooser lists the orders the window can work on:
+    // deposit taken and not all refunded (4), not settled (3).
+    void pickOrder_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("listed");
+        QTest::newRow("deposit to refund") << 4 << 1;
+        QTest::newRow("not settled") << 3 << 2;
+    }
+    void pickOrder()
+    {
+        QFETCH(int, mode);
+        QFETCH(int, listed);
+        RentalWindowFixture f;
+        const qint64 taken = f.order(Mode::Day, 24);
+        f.order(Mode::Day, 24, false);
+        const qint64 settled = f.order(Mode::Day, 24);
+        Sql::exec(f.db, QStringLiteral("UPDATE CarRepInfo SET JiesuanDate = CarBeginDate, YTYajinMoney = 500 WHERE FixNum = ?"), {settled});
+        int rows = -1;
+        QTimer::singleShot(0, [&] {
+            auto *dlg = qobject_cast<Tfrm_select *>(QApplication::activeModalWidget());
+            if (!dlg) return;
+            rows = dlg->list()->count();
+            dlg->list()->setCurrentRow(0);
+            dlg->takeSelected();
+        });
+        const QString number = PickRentalOrder(mode, nullptr);
+        QCOMPARE(rows, listed);
+        QCOMPARE(number, f.stored(taken).text(c("CarCode")));
     }
 };
 
