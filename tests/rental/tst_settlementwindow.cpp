@@ -184,6 +184,27 @@ private slots:
         QVERIFY(f.stored(id).isNull(c("HuanCarDate")));
     }
 
+    // Another workstation refunded part of the deposit after this window
+    // loaded the order: the save is refused instead of writing over it.
+    void changedSinceLoadedIsRefused()
+    {
+        RentalWindowFixture f;
+        const qint64 id = f.order(Mode::Day, 96);
+        Recorder rec;
+        TFrmHuanCarJiesuan w(id);
+        chooseStaff(&w, "HuanCarMan", QStringLiteral("S01"));
+        typeInto(&w, "HuanCarDate", f.now.toString(QStringLiteral("yyyy-MM-dd hh:mm")));
+        Database other = TestDb::sibling(f.db);
+        RentalService::RefundRequest r;
+        r.orderId = id;
+        r.amount = Money::fromInt(100);
+        RentalService::P_RepZulinInfoSave_Tuiya(other, r, QStringLiteral("ADMIN"));
+        QVERIFY(!w.save());
+        QCOMPARE(rec.last(), QStringLiteral("该单据已被其他操作员修改，请刷新后再试!"));
+        QVERIFY(f.stored(id).isNull(c("HuanCarDate")));
+        other.close();
+    }
+
     // A pure return needs no settler; no order chosen is refused first.
     void pureReturnAndNoOrder()
     {
