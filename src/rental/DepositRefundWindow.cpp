@@ -25,7 +25,7 @@ Money orZero(const Record &o, const char *column) { return o.isNull(c(column)) ?
 } // namespace
 
 TFrmTuiyajin::TFrmTuiyajin(qint64 id, QWidget *parent)
-    : TRentalOrderWindow(c("TFrmTuiyajin"), QStringLiteral("退还押金"), QStringLiteral("退还押金"), 4, id, parent)
+    : TRentalMoneyWindow(c("TFrmTuiyajin"), QStringLiteral("退还押金"), QStringLiteral("退还押金"), 4, id, parent)
 {
     addOrderNumber(0, QStringLiteral("租赁单号 →"));
     m_mode = shownField("QixianType", 0, 2, QStringLiteral("期限模式"));

@@ -1,5 +1,5 @@
 #pragma once
-#include "rental/RentalOrderWindow.h"
+#include "rental/RentalMoneyWindow.h"
 
 class QComboBox;
 class QLineEdit;
@@ -9,7 +9,7 @@ class TMoneyEdit;
 // "退还押金": pays back the deposit of one order, in one go or in parts.
 // Each save records the refund and reloads the order, so the window always
 // shows what is left to refund.
-class TFrmTuiyajin : public TRentalOrderWindow {
+class TFrmTuiyajin : public TRentalMoneyWindow {
     Q_OBJECT
 public:
     // id -1: no order; the operator chooses one by its number.

@@ -32,7 +32,7 @@ Money orZero(const TMoneyEdit *e) { return e->value().value_or(Money()); }
 } // namespace
 
 TFrmHuanCarJiesuan::TFrmHuanCarJiesuan(qint64 id, QWidget *parent)
-    : TRentalOrderWindow(c("TFrmHuanCarJiesuan"), QStringLiteral("还车结算"), QStringLiteral("还车结算"), 3, id, parent)
+    : TRentalMoneyWindow(c("TFrmHuanCarJiesuan"), QStringLiteral("还车结算"), QStringLiteral("还车结算"), 3, id, parent)
 {
     addOrderNumber(0, QStringLiteral("租赁单号"));
     m_mode = shownField("QixianType", 0, 2, QStringLiteral("计费模式"));

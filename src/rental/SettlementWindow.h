@@ -1,5 +1,5 @@
 #pragma once
-#include "rental/RentalOrderWindow.h"
+#include "rental/RentalMoneyWindow.h"
 #include "rental/RentalPricing.h"
 
 class QComboBox;
@@ -14,7 +14,7 @@ class TMoneyEdit;
 // window proposes the actual rent and the overdue charge from the return
 // time and totals the charges; saving may be repeated for later collections
 // and refunds.
-class TFrmHuanCarJiesuan : public TRentalOrderWindow {
+class TFrmHuanCarJiesuan : public TRentalMoneyWindow {
     Q_OBJECT
 public:
     // id -1: no order; the operator chooses one by its number.

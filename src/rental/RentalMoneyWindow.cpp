@@ -1,4 +1,4 @@
-#include "rental/RentalOrderWindow.h"
+#include "rental/RentalMoneyWindow.h"
 
 #include "cash/CashDialogs.h"
 #include "core/CommonServices.h"
@@ -31,7 +31,7 @@
 
 namespace {
 
-const QString kUnit = QStringLiteral("RentalOrderWindow");
+const QString kUnit = QStringLiteral("RentalMoneyWindow");
 
 QString userId() { return DM_data ? DM_data->UserId : QString(); }
 
@@ -62,7 +62,7 @@ QString PickRentalOrder(int mode, QWidget *parent)
     return DM_data->PickText.trimmed();
 }
 
-TRentalOrderWindow::TRentalOrderWindow(const QString &objectName, const QString &caption, const QString &menu, int pickMode,
+TRentalMoneyWindow::TRentalMoneyWindow(const QString &objectName, const QString &caption, const QString &menu, int pickMode,
                                        qint64 id, QWidget *parent)
     : QDialog(parent), m_menu(menu), m_pickMode(pickMode)
 {
@@ -88,7 +88,7 @@ TRentalOrderWindow::TRentalOrderWindow(const QString &objectName, const QString 
     if (!choose) m_id = id;
 }
 
-void TRentalOrderWindow::finish(QWidget *lastInput)
+void TRentalMoneyWindow::finish(QWidget *lastInput)
 {
     Q_UNUSED(lastInput);
     InitFormStyle(this);
@@ -107,7 +107,7 @@ void TRentalOrderWindow::finish(QWidget *lastInput)
     }
 }
 
-QLineEdit *TRentalOrderWindow::shownField(const char *name, int row, int col, const QString &caption, int span)
+QLineEdit *TRentalMoneyWindow::shownField(const char *name, int row, int col, const QString &caption, int span)
 {
     auto *e = namedLineEdit(this, QString::fromLatin1(name));
     e->setReadOnly(true);
@@ -116,7 +116,7 @@ QLineEdit *TRentalOrderWindow::shownField(const char *name, int row, int col, co
     return e;
 }
 
-TMoneyEdit *TRentalOrderWindow::moneyField(const char *name, int row, int col, const QString &caption, bool editable)
+TMoneyEdit *TRentalMoneyWindow::moneyField(const char *name, int row, int col, const QString &caption, bool editable)
 {
     auto *e = new TMoneyEdit(QString::fromLatin1(name), caption.simplified().remove(QLatin1Char(' ')), this);
     e->setAllowNegative(true);
@@ -126,7 +126,7 @@ TMoneyEdit *TRentalOrderWindow::moneyField(const char *name, int row, int col, c
     return e;
 }
 
-QComboBox *TRentalOrderWindow::staffField(const char *name, int row, int col, const QString &caption, int roleKind)
+QComboBox *TRentalMoneyWindow::staffField(const char *name, int row, int col, const QString &caption, int roleKind)
 {
     auto *c = new QComboBox(this);
     c->setObjectName(QString::fromLatin1(name));
@@ -141,7 +141,7 @@ QComboBox *TRentalOrderWindow::staffField(const char *name, int row, int col, co
     return c;
 }
 
-void TRentalOrderWindow::addInput(QWidget *input, int row, int col, const QString &caption, int span)
+void TRentalMoneyWindow::addInput(QWidget *input, int row, int col, const QString &caption, int span)
 {
     // Wide enough for a date and time or an order number.
     input->setMinimumWidth(140);
@@ -149,49 +149,49 @@ void TRentalOrderWindow::addInput(QWidget *input, int row, int col, const QStrin
     m_grid->addWidget(input, row, col * 2 + 1, 1, span * 2 - 1);
 }
 
-void TRentalOrderWindow::addOrderNumber(int row, const QString &caption)
+void TRentalMoneyWindow::addOrderNumber(int row, const QString &caption)
 {
     addInput(m_code, row, 0, caption);
     m_grid->addWidget(m_query, row, 2);
 }
 
-QPushButton *TRentalOrderWindow::button(const char *name, const QString &text)
+QPushButton *TRentalMoneyWindow::button(const char *name, const QString &text)
 {
     QPushButton *b = namedButton(this, QString::fromLatin1(name), text);
     m_buttons->addWidget(b);
     return b;
 }
 
-void TRentalOrderWindow::showMoney(TMoneyEdit *edit, const std::optional<Money> &value)
+void TRentalMoneyWindow::showMoney(TMoneyEdit *edit, const std::optional<Money> &value)
 {
     edit->setText(value && !value->isZero() ? value->toString(2) : QString());
 }
 
-void TRentalOrderWindow::showMoney(TMoneyEdit *edit, const Record &order, const QString &column)
+void TRentalMoneyWindow::showMoney(TMoneyEdit *edit, const Record &order, const QString &column)
 {
     showMoney(edit, order.isNull(column) ? std::nullopt : std::optional<Money>(order.money(column)));
 }
 
-QString TRentalOrderWindow::timeText(const Record &order, const QString &column, bool withTime)
+QString TRentalMoneyWindow::timeText(const Record &order, const QString &column, bool withTime)
 {
     const QDateTime dt = order.dateTime(column);
     if (!dt.isValid() || dt.date() < QDate(1901, 1, 2)) return {};
     return dt.toString(withTime ? QStringLiteral("yyyy-MM-dd hh:mm") : QStringLiteral("yyyy-MM-dd"));
 }
 
-void TRentalOrderWindow::selectStaff(QComboBox *combo, const QString &code)
+void TRentalMoneyWindow::selectStaff(QComboBox *combo, const QString &code)
 {
     ComboSelectByCode(combo, code.trimmed());
     if (combo->currentIndex() < 0 && DM_data) ComboSelectByCode(combo, DM_data->UserId);
 }
 
-QString TRentalOrderWindow::staffCode(const QComboBox *combo)
+QString TRentalMoneyWindow::staffCode(const QComboBox *combo)
 {
     if (combo->currentIndex() < 0 || combo->currentText().trimmed().isEmpty()) return {};
     return combo->currentData(ComboRole::StaffCode).toString().trimmed();
 }
 
-bool TRentalOrderWindow::query()
+bool TRentalMoneyWindow::query()
 {
     const QString number = m_code->text().trimmed();
     if (number.isEmpty()) return false;
@@ -206,7 +206,7 @@ bool TRentalOrderWindow::query()
     return loadOrder(found->integer(QStringLiteral("FixNum")));
 }
 
-bool TRentalOrderWindow::loadOrder(qint64 id)
+bool TRentalMoneyWindow::loadOrder(qint64 id)
 {
     std::optional<Record> found;
     try {
@@ -231,7 +231,7 @@ bool TRentalOrderWindow::loadOrder(qint64 id)
     return true;
 }
 
-void TRentalOrderWindow::pick()
+void TRentalMoneyWindow::pick()
 {
     const QString number = PickRentalOrder(m_pickMode, this);
     if (number.isEmpty()) return;
@@ -239,7 +239,7 @@ void TRentalOrderWindow::pick()
     query();
 }
 
-bool TRentalOrderWindow::checkOrderChosen()
+bool TRentalMoneyWindow::checkOrderChosen()
 {
     if (m_code->text().trimmed().isEmpty()) {
         ShowInfo(QStringLiteral("请选择租赁单后，才保存！"), this);
@@ -249,19 +249,19 @@ bool TRentalOrderWindow::checkOrderChosen()
     return m_id > 0;
 }
 
-void TRentalOrderWindow::showRefusal(const QString &message, const QString &field)
+void TRentalMoneyWindow::showRefusal(const QString &message, const QString &field)
 {
     ShowInfo(message, this);
     if (QWidget *w = field.isEmpty() ? nullptr : findChild<QWidget *>(field)) focusInput(w);
 }
 
-void TRentalOrderWindow::showSaveError(const std::exception &e, const QString &handler)
+void TRentalMoneyWindow::showSaveError(const std::exception &e, const QString &handler)
 {
     LogError(e, kUnit, handler, windowTitle());
     ShowMessage(QStringLiteral("系统提示"), QStringLiteral("保存出错, 请检查原因！"), QMessageBox::Critical, this);
 }
 
-bool TRentalOrderWindow::applyWithReceipt(const QString &title, Money net, const std::function<void(const Database &)> &apply)
+bool TRentalMoneyWindow::applyWithReceipt(const QString &title, Money net, const std::function<void(const Database &)> &apply)
 {
     const Database db = appDatabase();
     if (GetSysParam(8) != 1 || net.sameAs(Money())) {
@@ -285,7 +285,7 @@ bool TRentalOrderWindow::applyWithReceipt(const QString &title, Money net, const
     return true;
 }
 
-void TRentalOrderWindow::done(int r)
+void TRentalMoneyWindow::done(int r)
 {
     if (!m_closed && DM_data) {
         m_closed = true;

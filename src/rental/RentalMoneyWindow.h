@@ -27,7 +27,7 @@ QString PickRentalOrder(int mode, QWidget *parent);
 // load and "退出<menu>单号：" on closing, and the shared look of read-only
 // and amount fields. A window that could not load an order has none and
 // never saves.
-class TRentalOrderWindow : public QDialog {
+class TRentalMoneyWindow : public QDialog {
     Q_OBJECT
 public:
     qint64 orderId() const { return m_id; }
@@ -42,7 +42,7 @@ public:
     W *field(const char *name) const { return findChild<W *>(QString::fromLatin1(name)); }
 
 protected:
-    TRentalOrderWindow(const QString &objectName, const QString &caption, const QString &menu, int pickMode, qint64 id,
+    TRentalMoneyWindow(const QString &objectName, const QString &caption, const QString &menu, int pickMode, qint64 id,
                        QWidget *parent);
     // Builds the order number row; the derived window adds its fields below
     // and calls finish() last.
