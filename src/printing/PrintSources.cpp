@@ -385,11 +385,24 @@ QVector<FieldDef> rentalRows()
                  {"YTYajinMoney", "已退押金"},
                  {"TuiyaDate", "退押日期"},
                  {"TeshuNote", "特殊要求"},
-                 {"Notes", "备注"}},
+                 {"Notes", "备注"},
+                 {"ZujinSJMoneys", "实际租金"},
+                 {"YoufeeMoney", "电费"},
+                 {"QingjieMoney", "清洁费"},
+                 {"ZhushuMoney", "还车费"},
+                 {"CheshunInfo", "车损情况"},
+                 {"JiesuanDate", "结算日期"},
+                 {"JiesuanManName", "结算人员"},
+                 {"SyYajinMoney", "剩余押金"},
+                 {"LastYajinMoney", "本次退押金"},
+                 {"TuiyaManName", "退押人员"},
+                 {"TuiyaNote", "退押说明"}},
                 {QStringLiteral("CarDayPrice"), QStringLiteral("ZujinMoneys"), QStringLiteral("YajinMoneys"), QStringLiteral("ChaoqiMoney"),
                  QStringLiteral("CheshunMoney"), QStringLiteral("OnterMoney"), QStringLiteral("ZhekouMoney"), QStringLiteral("SumMoneys"),
-                 QStringLiteral("SumShoukMoney"), QStringLiteral("SumQKMoney"), QStringLiteral("YTYajinMoney")},
-                {QStringLiteral("CarDate"), QStringLiteral("TuiyaDate")});
+                 QStringLiteral("SumShoukMoney"), QStringLiteral("SumQKMoney"), QStringLiteral("YTYajinMoney"),
+                 QStringLiteral("ZujinSJMoneys"), QStringLiteral("YoufeeMoney"), QStringLiteral("QingjieMoney"),
+                 QStringLiteral("ZhushuMoney"), QStringLiteral("SyYajinMoney"), QStringLiteral("LastYajinMoney")},
+                {QStringLiteral("CarDate"), QStringLiteral("TuiyaDate"), QStringLiteral("JiesuanDate")});
 }
 
 Source src(const char *file, const char *title, QVector<FieldDef> header, QVector<FieldDef> rows, bool half)

@@ -3,12 +3,9 @@
 
 class QWidget;
 
-// Screens the rental order window opens on its order; they live with the
-// return, refund and printing screens.
-
-// The return and settlement window "还车结算" for the order, modal.
-void OpenReturnSettlement(qint64 orderId, QWidget *parent);
-// The deposit refund window "退还押金" for the order, modal.
-void OpenDepositRefund(qint64 orderId, QWidget *parent);
-// Prints a document of the order: 0 contract, 1 settlement, 6 deposit refund.
-void PrintRentalDocument(qint64 orderId, int kind, QWidget *parent);
+// What the order window opens for an order: the return and settlement, the
+// deposit refund and the order's prints. An id of -1 opens the window
+// without an order (the operator chooses one by its number).
+void OpenReturnSettlement(qint64 orderId, QWidget *parent);  // "还车结算" from an order (-1: none, choose one)
+void OpenDepositRefund(qint64 orderId, QWidget *parent);     // "退押金" from an order (-1: none, choose one)
+bool PrintRentalDocument(qint64 orderId, int kind, QWidget *parent); // 0 contract, 1 settlement, 6 deposit refund

@@ -7,6 +7,7 @@
 #include "vouchers/VoucherScreens.h"
 #include "printing/ReportScreens.h"
 #include "rental/RentalOrderWindow.h"
+#include "rental/SettlementWindow.h"
 #include "settings/SettingsScreens.h"
 #include "staff/StaffScreens.h"
 #include "vehicles/VehicleScreens.h"
@@ -32,4 +33,5 @@ void registerAllScreens()
     registerVehicleScreens();
     registerCashScreens();
     registerRentalOrderScreens();
+    registerSettlementScreens();
 }

@@ -1,0 +1,145 @@
+#include "RentalWindowFixture.h"
+
+#include "rental/DepositRefundWindow.h"
+#include "rental/RentalTable.h"
+#include "ui/PickDialog.h"
+
+#include <QListWidget>
+
+using RentalPricing::Mode;
+
+namespace {
+QString c(const char *n) { return QString::fromLatin1(n); }
+}
+
+class TestDepositRefundWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { TestDb::homeDir(); }
+
+    // A deposit of 500 refunded 200 and then 300, each time through the
+    // receipt dialog as a payment out; a third refund above what remains is
+    // refused and pays nothing.
+    void refundInTwoPartsThenRefused()
+    {
+        RentalWindowFixture f;
+        DM_data->SysParams[8] = 1;
+        const qint64 id = f.order(Mode::Day, 24);
+        const QString number = f.stored(id).text(c("CarCode"));
+        Recorder rec;
+        bool saved = false;
+        auto refund = [&](const QString &amount, bool expectDialog) {
+            TFrmTuiyajin w(id);
+            chooseStaff(&w, "TuiyaMan", QStringLiteral("S01"));
+            typeInto(&w, "TuiyaDate", f.now.date().toString(QStringLiteral("yyyy-MM-dd")));
+            typeInto(&w, "BenciTuiyajin", amount);
+            ReceiptDriver receipt(f.cash, true);
+            saved = w.save();
+            if (expectDialog) QCOMPARE(receipt.preset, QStringLiteral("-") + amount + QStringLiteral(".00"));
+            else QVERIFY(!receipt.seen);
+            if (saved) {
+                // Reloaded: a second click would not send the same refund.
+                QVERIFY(textOf(&w, "BenciTuiyajin").isEmpty());
+                QCOMPARE(textOf(&w, "YTYajinMoney"), f.money(id, "YTYajinMoney").toString(2));
+            }
+        };
+        refund(QStringLiteral("200"), true);
+        QVERIFY(saved);
+        QCOMPARE(rec.last(), QStringLiteral("保存成功！"));
+        QCOMPARE(f.money(id, "YTYajinMoney"), Money::fromInt(200));
+        QCOMPARE(f.money(id, "SyYajinMoney"), Money::fromInt(300));
+        refund(QStringLiteral("300"), true);
+        QVERIFY(saved);
+        QCOMPARE(f.money(id, "YTYajinMoney"), Money::fromInt(500));
+        QCOMPARE(f.money(id, "SyYajinMoney"), Money());
+        QCOMPARE(f.stored(id).text(c("TuiyaMan")), QStringLiteral("S01"));
+        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM FinSyInfo WHERE CarCode = ? AND ComeNote = '租赁退押金'"), {number}), 2);
+
+        refund(QStringLiteral("1"), false);
+        QVERIFY(!saved);
+        QCOMPARE(rec.last(), QStringLiteral("退押金额不能大于剩余押金！"));
+        QCOMPARE(f.money(id, "YTYajinMoney"), Money::fromInt(500));
+        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM FinSyInfo WHERE CarCode = ? AND ComeNote = '租赁退押金'"), {number}), 2);
+        QCOMPARE(logLines(f.db, QStringLiteral("退还押金"), QStringLiteral("退还押金单号：") + number), 2);
+    }
+
+    // The checks before saving, in their order.
+    void refusals_data()
+    {
+        QTest::addColumn<QString>("skip");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("deposit not taken") << "deposit" << "未收取押金，不能退押金操作！";
+        QTest::newRow("refunder") << "TuiyaMan" << "请选择退押人员！";
+        QTest::newRow("refund date") << "TuiyaDate" << "请输入退押日期！";
+        QTest::newRow("no amount") << "BenciTuiyajin" << "请输入本次退押金！";
+    }
+    void refusals()
+    {
+        QFETCH(QString, skip);
+        QFETCH(QString, message);
+        RentalWindowFixture f;
+        const qint64 id = f.order(Mode::Day, 24, skip != QLatin1String("deposit"));
+        Recorder rec;
+        TFrmTuiyajin w(id);
+        if (skip != QLatin1String("TuiyaMan")) chooseStaff(&w, "TuiyaMan", QStringLiteral("S01"));
+        if (skip != QLatin1String("TuiyaDate")) typeInto(&w, "TuiyaDate", f.now.date().toString(QStringLiteral("yyyy-MM-dd")));
+        if (skip != QLatin1String("BenciTuiyajin")) typeInto(&w, "BenciTuiyajin", QStringLiteral("100"));
+        QVERIFY(!w.save());
+        QCOMPARE(rec.last(), message);
+        QCOMPARE(f.money(id, "YTYajinMoney"), Money());
+    }
+
+    // Opened without an order: the number chooses one; saving first asks
+    // for it.
+    void chooseByNumber()
+    {
+        RentalWindowFixture f;
+        const qint64 id = f.order(Mode::Day, 24);
+        Recorder rec;
+        TFrmTuiyajin w(-1);
+        QVERIFY(!w.save());
+        QCOMPARE(rec.last(), QStringLiteral("请选择租赁单后，才保存！"));
+        typeInto(&w, "CarCode", QStringLiteral(" ") + f.stored(id).text(c("CarCode")) + QStringLiteral(" "));
+        QTest::keyClick(w.field<QLineEdit>("CarCode"), Qt::Key_Return);
+        QCOMPARE(w.orderId(), id);
+        QCOMPARE(textOf(&w, "YajinMoneys"), QStringLiteral("500.00"));
+        QCOMPARE(textOf(&w, "SyYajinMoney"), QStringLiteral("500.00"));
+        QVERIFY(textOf(&w, "YTYajinMoney").isEmpty());
+        snapshot(&w, QStringLiteral("depositrefund"));
+    }
+
+    // The stand-in order chooser lists the orders the window can work on:
+    // deposit taken and not all refunded (4), not settled (3).
+    void pickOrder_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("listed");
+        QTest::newRow("deposit to refund") << 4 << 1;
+        QTest::newRow("not settled") << 3 << 2;
+    }
+    void pickOrder()
+    {
+        QFETCH(int, mode);
+        QFETCH(int, listed);
+        RentalWindowFixture f;
+        const qint64 taken = f.order(Mode::Day, 24);
+        f.order(Mode::Day, 24, false);
+        const qint64 settled = f.order(Mode::Day, 24);
+        Sql::exec(f.db, QStringLiteral("UPDATE CarRepInfo SET JiesuanDate = CarBeginDate, YTYajinMoney = 500 WHERE FixNum = ?"), {settled});
+        int rows = -1;
+        QTimer::singleShot(0, [&] {
+            auto *dlg = qobject_cast<Tfrm_select *>(QApplication::activeModalWidget());
+            if (!dlg) return;
+            rows = dlg->list()->count();
+            dlg->list()->setCurrentRow(0);
+            dlg->takeSelected();
+        });
+        const QString number = PickRentalOrder(mode, nullptr);
+        QCOMPARE(rows, listed);
+        QCOMPARE(number, f.stored(taken).text(c("CarCode")));
+    }
+};
+
+QTEST_MAIN(TestDepositRefundWindow)
+#include "tst_depositrefundwindow.moc"
