@@ -7,6 +7,7 @@
 #include "vouchers/VoucherScreens.h"
 #include "printing/ReportScreens.h"
 #include "settings/SettingsScreens.h"
+#include "sms/SmsScreens.h"
 #include "staff/StaffScreens.h"
 #include "vehicles/VehicleScreens.h"
 
@@ -30,4 +31,5 @@ void registerAllScreens()
     registerPrintingScreens();
     registerVehicleScreens();
     registerCashScreens();
+    registerSmsScreens();
 }
