@@ -181,3 +181,18 @@ void Background::run()
 }
 
 } // namespace SmsWorker
+
+#include "core/AppPaths.h"
+#include "core/IniFile.h"
+
+namespace SmsWorker {
+std::unique_ptr<Background> startInProgram(const Database &db)
+{
+    const HttpGatewayConfig cfg = HttpGatewayConfig::fromIni(IniFile(AppPaths::iniPath()));
+    if (!cfg.isConfigured() || !cfg.inProgram) return nullptr;
+    auto w = std::make_unique<Background>(db.config(), cfg);
+    Background::setCurrent(w.get());
+    w->start(QThread::LowPriority);
+    return w;
+}
+} // namespace SmsWorker

@@ -72,3 +72,10 @@ private:
 };
 
 } // namespace SmsWorker
+
+namespace SmsWorker {
+// Starts the program's own worker when SYS.INI [SmsGateway] names a gateway
+// and does not leave sending to vandrel-admin (InProgram=0). The returned
+// worker stops when destroyed.
+std::unique_ptr<Background> startInProgram(const Database &db);
+}
