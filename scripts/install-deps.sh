@@ -7,7 +7,7 @@ set -euo pipefail
 
 PACKAGES=(
   cmake ninja-build g++ pkg-config ccache
-  qt6-base-dev qt6-qpa-plugins libqt6sql6-sqlite libqt6sql6-psql qt6-charts-dev libqt6opengl6-dev libgl-dev
+  qt6-base-dev qt6-qpa-plugins libqt6network6 libqt6sql6-sqlite libqt6sql6-psql qt6-charts-dev libqt6opengl6-dev libgl-dev
   libsqlite3-dev sqlite3 postgresql postgresql-client
   libxlsxwriter-dev libminizip-dev libsodium-dev
   fonts-wqy-microhei

@@ -9,6 +9,13 @@
 #include "db/DbError.h"
 #include "db/Schema.h"
 #include "db/Sql.h"
+#include "sms/SmsGatewayHttp.h"
+#include "sms/SmsWorker.h"
+
+#include <QDeadlineTimer>
+#include <QThread>
+#include <QUuid>
+#include <csignal>
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -22,9 +29,49 @@ static int usage()
             "  info   engine, schema version and rows per table\n"
             "  demo   fill a small sample shop (on a new database)\n"
             "  hash-password   read a password from standard input, print its hash\n"
+            "  sms-send [--loop]   send the queued text messages once (or keep sending)\n"
+            "                  through the gateway of SYS.INI [SmsGateway]\n"
             "                  (for SYS.INI [Security] MasterPasswordHash)\n"
             "The database is the one SYS.INI [Database] names (folder: $VANDREL_HOME).\n");
     return 2;
+}
+
+static volatile std::sig_atomic_t g_stop = 0;
+
+// Sends what is due; with --loop keeps going every IntervalSeconds until
+// SIGTERM or SIGINT. Exit 0 when every attempted message went out.
+static int smsSend(const QStringList &args, QTextStream &out)
+{
+    const bool loop = args.contains(QStringLiteral("--loop"));
+    if (args.size() > 1 || (args.size() == 1 && !loop)) return usage();
+    IniFile ini(AppPaths::iniPath());
+    const HttpGatewayConfig cfg = HttpGatewayConfig::fromIni(ini);
+    if (!cfg.isConfigured()) {
+        fprintf(stderr, "vandrel-admin: SYS.INI [SmsGateway] Url is not set\n");
+        return 1;
+    }
+    std::signal(SIGTERM, [](int) { g_stop = 1; });
+    std::signal(SIGINT, [](int) { g_stop = 1; });
+    SmsGatewayHttp gateway(cfg);
+    SmsWorker::Options o;
+    o.workerId = QStringLiteral("admin-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    o.ratePerMinute = cfg.ratePerMinute;
+    try {
+        Database db = Database::open(databaseConfigFromIni(ini, AppPaths::homeDir()), QStringLiteral("sms"));
+        int failedLast = 0;
+        do {
+            const auto res = SmsWorker::runPass(db, gateway, o);
+            if (!res.enabled) out << "sending is switched off (Dxqiyong)\n";
+            else if (res.sent || res.failed) out << "sent " << res.sent << ", failed " << res.failed << "\n";
+            out.flush();
+            failedLast = res.failed;
+            for (int i = 0; loop && !g_stop && i < cfg.intervalSeconds * 10; ++i) QThread::msleep(100);
+        } while (loop && !g_stop);
+        return failedLast ? 3 : 0;
+    } catch (const DbError &e) {
+        fprintf(stderr, "vandrel-admin: %s\n", e.message().toUtf8().constData());
+        return 1;
+    }
 }
 
 int main(int argc, char **argv)
@@ -32,8 +79,10 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     const QStringList args = app.arguments().mid(1);
-    if (args.size() != 1) return usage();
+    if (args.isEmpty()) return usage();
     const QString cmd = args.first();
+    if (cmd == QLatin1String("sms-send")) return smsSend(args.mid(1), out);
+    if (args.size() != 1) return usage();
     if (cmd == QLatin1String("hash-password")) {
         QTextStream in(stdin);
         const QString password = in.readLine().trimmed();

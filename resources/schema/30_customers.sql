@@ -181,7 +181,14 @@ CREATE TABLE dx (
     dxlx @FLAG@,
     YewuCode VARCHAR(40),
     fsrq TIMESTAMP,
-    FsFlag @FLAG@
+    FsFlag @FLAG@,
+    -- delivery bookkeeping of the sending worker: failed attempts, when to try
+    -- again, the gateway's last answer, and who holds the row while sending it
+    SendTries INTEGER NOT NULL DEFAULT 0,
+    NextTry TIMESTAMP,
+    SendError VARCHAR(255),
+    ClaimBy VARCHAR(64),
+    ClaimAt TIMESTAMP
 );
 
 CREATE INDEX IX_dx_bh ON dx (bh);

@@ -11,6 +11,8 @@ public:
     struct Account {
         QString code;       // gateway account
         QString password;   // plain, only ever handed to the gateway
+        QString prefix;     // signature before the text
+        QString suffix;     // signature after the text
     };
     virtual ~SmsGateway() = default;
 

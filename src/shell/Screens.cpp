@@ -9,6 +9,7 @@
 #include "rental/RentalOrderWindow.h"
 #include "rental/SettlementWindow.h"
 #include "settings/SettingsScreens.h"
+#include "sms/SmsScreens.h"
 #include "staff/StaffScreens.h"
 #include "vehicles/VehicleScreens.h"
 
@@ -34,4 +35,5 @@ void registerAllScreens()
     registerCashScreens();
     registerRentalOrderScreens();
     registerSettlementScreens();
+    registerSmsScreens();
 }

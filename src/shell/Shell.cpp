@@ -4,6 +4,8 @@
 #include "shell/FrmMain.h"
 #include "shell/ScreenRegistry.h"
 #include "shell/ShellDialogs.h"
+#include "core/CommonServices.h"
+#include "sms/SmsWorker.h"
 
 #include <QApplication>
 #include <memory>
@@ -28,5 +30,7 @@ int Shell::run(QApplication &app)
     auto main = std::make_unique<TFrmMain>();
     main->setOperatorText(QStringLiteral("操作员：") + DM_data->UserId.trimmed() + QLatin1Char(' ') + DM_data->UserName.trimmed());
     main->showMaximized();
+    // Queued messages go out from a thread of their own while the program is open.
+    const auto smsWorker = SmsWorker::startInProgram(appDatabase());
     return app.exec();
 }
