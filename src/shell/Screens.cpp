@@ -8,6 +8,7 @@
 #include "printing/ReportScreens.h"
 #include "settings/SettingsScreens.h"
 #include "staff/StaffScreens.h"
+#include "stock/StockScreens.h"
 #include "vehicles/VehicleScreens.h"
 
 void registerAdminScreens();
@@ -30,4 +31,5 @@ void registerAllScreens()
     registerPrintingScreens();
     registerVehicleScreens();
     registerCashScreens();
+    registerStockScreens();
 }

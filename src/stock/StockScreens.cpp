@@ -1,0 +1,9 @@
+#include "stock/StockScreens.h"
+#include "stock/GoodsScreens.h"
+#include "stock/WarehouseScreen.h"
+
+void registerStockScreens()
+{
+    registerGoodsScreens();
+    registerWarehouseScreen();
+}
