@@ -91,6 +91,17 @@ void applyMove(const Database &db, qint64 storeId, qint64 goodsCode, const QStri
               {delta.toPlainString(), valueDelta.toPlainString(), average.toPlainString(), storeId, goodsCode, state});
 }
 
+// The cost the out row of a transfer kept for the goods: what its in row
+// brings into the destination.
+QVariant transferOutCost(const Database &db, const QString &number, qint64 goodsCode, const QString &state)
+{
+    if (number.trimmed().isEmpty()) return {};
+    return Sql::scalar(db, QStringLiteral("SELECT d.CBPrice FROM StoreGoodsInOutDetail d JOIN StoreGoodsInOut a ON a.InOutRecnum = d.InOutRecnum "
+                                          "WHERE a.InOutNo = ? AND a.InOutType = 4 AND (a.InOutFlags & 1) = 1 AND d.GoodsCode = ? "
+                                          "AND d.GoodsState = ? AND d.CBPrice IS NOT NULL ORDER BY d.MXRecNum LIMIT 1"),
+                       {number, goodsCode, state});
+}
+
 } // namespace
 
 Money fn_StoreNumber_DQ(const Database &db, qint64 storeId, qint64 goodsCode, const QString &goodsState)
@@ -174,10 +185,13 @@ void checkAudit(const Database &db, qint64 storeId, const QVector<Demand> &deman
 
 void post(const Database &db, qint64 document)
 {
-    const auto head = Sql::rows(db, QStringLiteral("SELECT StoreID, InOutFlags FROM StoreGoodsInOut WHERE InOutRecnum = ?"), {document});
+    const auto head = Sql::rows(db, QStringLiteral("SELECT StoreID, InOutFlags, InOutType, InOutNo FROM StoreGoodsInOut WHERE InOutRecnum = ?"),
+                                {document});
     if (head.isEmpty()) throw RuleError(QStringLiteral("该单据已不存在，请刷新后再试!"));
     const qint64 storeId = head[0].value(0).toLongLong();
     const bool outgoing = (head[0].value(1).toLongLong() & Stock::FlagOut) != 0;
+    const bool transferIn = !outgoing && head[0].value(2).toInt() == Stock::Transfer;
+    const QString number = head[0].value(3).toString();
     const auto lines = Sql::rows(db, QStringLiteral("SELECT GoodsCode, GoodsState, Amount, SalePrice, CBPrice FROM StoreGoodsInOutDetail "
                                                     "WHERE InOutRecnum = ? ORDER BY MXRecNum"),
                                  {document});
@@ -185,8 +199,10 @@ void post(const Database &db, qint64 document)
         const Money amount = Money::fromVariant(l.value(2));
         const Money delta = outgoing ? -amount : amount;
         std::optional<Money> cost;
-        if (!l.value(4).isNull())
-            cost = Money::fromVariant(l.value(4));
+        QVariant kept = l.value(4);
+        if (kept.isNull() && transferIn) kept = transferOutCost(db, number, l.value(0).toLongLong(), l.value(1).toString());
+        if (!kept.isNull())
+            cost = Money::fromVariant(kept);
         else if (!outgoing)
             cost = Money::fromVariant(l.value(3));
         applyMove(db, storeId, l.value(0).toLongLong(), l.value(1).toString(), delta, cost);

@@ -74,10 +74,11 @@ void checkAudit(const Database &db, qint64 storeId, const QVector<Demand> &deman
 
 // Applies the lines of an audited document to the balances, in the
 // caller's transaction (the audit's). Incoming quantities enter at the
-// line's CBPrice when it has one (transfer in-rows, stock gains), else at
-// the line's price on incoming documents (purchases) and at the current
-// average on outgoing ones (sales returns); outgoing quantities leave at
-// the current average.
+// line's CBPrice when it has one (sales returns: the cost kept at save;
+// stock gains); a transfer in-row without one enters at the cost its out
+// row (same InOutNo) kept for the goods; other incoming lines enter at the
+// line's price (purchases) and outgoing lines with a negative quantity at
+// the current average. Outgoing quantities leave at the current average.
 void post(const Database &db, qint64 document);
 
 } // namespace StockLedger

@@ -20,6 +20,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -435,6 +436,9 @@ void TFrmGoodsCodeInoutChaXun::runQuery()
 void TFrmGoodsCodeInoutChaXun::afterQuery()
 {
     TListScreen::afterQuery();
+    if (grid()->selectionModel())
+        connect(grid()->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &TFrmGoodsCodeInoutChaXun::updateButtons,
+                Qt::UniqueConnection);
     updateButtons();
 }
 
