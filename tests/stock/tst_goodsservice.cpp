@@ -4,6 +4,8 @@
 #include "db/RecordStore.h"
 #include "db/Sql.h"
 #include "stock/GoodsService.h"
+#include "stock/StockDemo.h"
+#include "stock/StockLedger.h"
 #include "stock/StockDocuments.h"
 #include "stock/StockTables.h"
 
@@ -144,6 +146,20 @@ private slots:
         QVERIFY(refusal([&] { saveWarehouse(db, loaded, stopped, kAdmin); }).isEmpty());
         QCOMPARE(refusal([&] { saveWarehouse(db, std::nullopt, warehouse(QString(), QStringLiteral("x")), kAdmin); }), QStringLiteral("编号不能为空!"));
         QCOMPARE(refusal([&] { saveWarehouse(db, std::nullopt, warehouse(QStringLiteral("K9"), QString()), kAdmin); }), QStringLiteral("名称不能为空!"));
+        db.close();
+    }
+
+    void demoShop()
+    {
+        Database db = TestDb::fresh();
+        fillStockDemo(db);
+        QCOMPARE(Sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM GoodsInfoList")).toInt(), 12);
+        QCOMPARE(Sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM YansecimaKf WHERE TypeFlags = 2 AND ZTFlags = 1")).toInt(), 1);
+        QCOMPARE(Sql::scalar(db, QStringLiteral("SELECT MAX(LENGTH(Paths) - LENGTH(REPLACE(Paths, ',', ''))) FROM GoodsMulu")).toInt(), 4);
+        const qint64 store = Sql::scalar(db, QStringLiteral("SELECT StoreID FROM YansecimaKf WHERE TypeCode = 'KF01'")).toLongLong();
+        const qint64 battery = Sql::scalar(db, QStringLiteral("SELECT GoodsCode FROM GoodsInfoList WHERE SelfCode = 'SP0001'")).toLongLong();
+        QCOMPARE(StockLedger::fn_StoreNumber_DQ(db, store, battery, QStringLiteral("破损")), Money::fromInt(2));
+        QCOMPARE(StockLedger::fn_StoreNumber_DQ(db, store, battery, QStringLiteral("完好")), Money::fromInt(10));
         db.close();
     }
 
