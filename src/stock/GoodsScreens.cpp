@@ -67,6 +67,18 @@ GridColumn moneyColumn(const char *field, const char *caption)
 
 } // namespace
 
+QPushButton *fullScreenButton(TListScreen *screen)
+{
+    // "全屏" folds the search panel away for a taller grid; "查询" brings it back.
+    QPushButton *b = namedButton(screen, QStringLiteral("btnFull"), QStringLiteral("全屏"));
+    QObject::connect(b, &QPushButton::clicked, screen, [screen, b] {
+        const bool folding = screen->filterPanel()->isVisible();
+        screen->filterPanel()->setVisible(!folding);
+        b->setText(folding ? QStringLiteral("查询") : QStringLiteral("全屏"));
+    });
+    return b;
+}
+
 // ---------------------------------------------------------------- 商品资料
 
 TFrmGoodsInfo::TFrmGoodsInfo(QWidget *parent) : TListScreen(parent)
@@ -109,7 +121,9 @@ TFrmGoodsInfo::TFrmGoodsInfo(QWidget *parent) : TListScreen(parent)
     addButton(QStringLiteral("btnDelete"), QStringLiteral("删除"), 0, [this] { btnDeleteClick(); });
     addButton(QStringLiteral("btnBatchDelete"), QStringLiteral("批量删除"), 0, [this] { btnBatchDeleteClick(); });
     addButton(QStringLiteral("btnImport"), QStringLiteral("导入"), 0, [this] { btnImportClick(); });
-    addStandardButtons(SearchButton | ExportButton | CloseButton);
+    addStandardButtons(SearchButton | ExportButton);
+    addToolbarWidget(fullScreenButton(this));
+    addStandardButtons(CloseButton);
     addToolbarStretch();
     grid()->setSelectionMode(QAbstractItemView::ExtendedSelection);
 

@@ -172,4 +172,7 @@ private:
     qint64 m_muluId;
 };
 
+// "全屏" / "查询": folds a list screen's search panel away and back.
+QPushButton *fullScreenButton(TListScreen *screen);
+
 void registerGoodsScreens();

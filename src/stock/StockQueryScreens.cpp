@@ -345,6 +345,7 @@ TFrmGoodsCodeInoutChaXun::TFrmGoodsCodeInoutChaXun(int pickKind, QWidget *parent
     addButton(QStringLiteral("btnPrivilegedPrint"), QStringLiteral("特权打印"), Stock::RightPrivilegedPrint, [this] { btnPrivilegedPrintClick(); });
     if (pickKind > 0) addButton(QStringLiteral("btnPick"), QStringLiteral("选中返回"), 0, [this] { btnPickClick(); });
     addStandardButtons(SearchButton | ExportButton);
+    addToolbarWidget(fullScreenButton(this));
     if (pickKind == 0) addStandardButtons(CloseButton);
     addToolbarStretch();
     lblTotals = addStatusLabel(QStringLiteral("lblTotals"));

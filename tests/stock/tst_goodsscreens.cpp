@@ -86,6 +86,11 @@ private slots:
         w.btnAllClick();
         QCOMPARE(w.model()->rowCount(), 2);
         snap(&w, "goods_list");
+        w.findChild<QPushButton *>(QStringLiteral("btnFull"))->click();
+        QVERIFY(!w.filterPanel()->isVisible());
+        QCOMPARE(w.findChild<QPushButton *>(QStringLiteral("btnFull"))->text(), s("查询"));
+        w.findChild<QPushButton *>(QStringLiteral("btnFull"))->click();
+        QVERIFY(w.filterPanel()->isVisible());
 
         // Moving the chosen goods to another node.
         w.showNode(shop.child);
@@ -121,6 +126,13 @@ private slots:
         QCOMPARE(row[0].value(0).toLongLong(), shop.leaf);
         QVERIFY(row[0].value(1).isNull());   // a blank price stays NULL
         w.close();
+
+        DM_data->CanEditBase = false;
+        TFrmGoodsEdit viewOnly(shop.leaf);
+        viewOnly.openGoods(Sql::scalar(shop.db, QStringLiteral("SELECT GoodsCode FROM GoodsInfoList WHERE SelfCode = 'SP01'")).toLongLong());
+        QCOMPARE(viewOnly.windowTitle(), s("商品基础信息(无权限修改)"));
+        QVERIFY(!viewOnly.btnSaveClose->isEnabled());
+        QVERIFY(!viewOnly.btnSaveNew->isEnabled());
     }
 
     void catalogueDropDownOpensAtTheChosenNode()
