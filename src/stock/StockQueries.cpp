@@ -43,7 +43,7 @@ Built stockQuery(const Database &db, const GoodsFilter &goods, qint64 storeId, b
     if (storeId > 0) f.equalsId(QStringLiteral("b.StoreID"), storeId);
     const QString balance = QStringLiteral(" FROM StoreGoodsShu x WHERE x.GoodsCode = a.GoodsCode AND x.StoreID = b.StoreID");
     QString sql = QStringLiteral(
-        "SELECT a.GoodsCode * 1000000 + b.StoreID AS RowKey, a.GoodsCode, b.StoreID, a.SelfCode, a.GoodsName, a.Model, a.Style, a.Unit, "
+        "SELECT CAST(a.GoodsCode AS BIGINT) * 1000000 + b.StoreID AS RowKey, a.GoodsCode, b.StoreID, a.SelfCode, a.GoodsName, a.Model, a.Style, a.Unit, "
         "a.ChucangCode, b.TypeName, a.BuyPrice, a.SalePrice, "
         "(SELECT m.MuluName FROM GoodsMulu m WHERE m.MuluID = a.MuluID) AS MuluName, "
         "(SELECT SUM(x.CurrNumber)") + balance + QStringLiteral(") AS WHNumber, "
@@ -87,7 +87,7 @@ Built movementSummary(const Database &db, const SummaryFilter &s)
                          "LEFT JOIN YansecimaKf k ON k.StoreID = a.StoreID LEFT JOIN GoodsMulu m ON m.MuluID = c.MuluID")
         + whereOf(f, QStringLiteral("a.InOutType IN (0,1,2,3,4,5)"))
         + QStringLiteral(" GROUP BY a.StoreID, c.GoodsCode, c.MuluID");
-    const QString sql = QStringLiteral("SELECT s.*, s.GoodsCode * 1000000 + s.StoreID AS RowKey, "
+    const QString sql = QStringLiteral("SELECT s.*, CAST(s.GoodsCode AS BIGINT) * 1000000 + s.StoreID AS RowKey, "
                                        "CASE WHEN s.CKMoneyes <> 0 THEN s.Maoli * 100.0 / s.CKMoneyes END AS MaoliLv FROM (")
                         + inner + QStringLiteral(") s");
     return {sql, QVariantList{state, state, state} + f.binds()};

@@ -95,6 +95,13 @@ private slots:
         QCOMPARE(t[0], m("5"));
         QCOMPARE(t[1], m("50"));
 
+        // Row keys stay exact for large goods codes.
+        Sql::exec(f.db, QStringLiteral("INSERT INTO GoodsInfoList (GoodsCode, SelfCode, GoodsName) VALUES (3000000, 'SP99', '大编号')"));
+        const Built all = stockQuery(f.db, {});
+        QCOMPARE(Sql::scalar(f.db, QStringLiteral("SELECT MAX(t.RowKey) FROM (") + all.sql + QStringLiteral(") t"), all.binds).toLongLong(),
+                 qint64(3000000) * 1000000 + qMax(f.w1, f.w2));
+        Sql::exec(f.db, QStringLiteral("DELETE FROM GoodsInfoList WHERE GoodsCode = 3000000"));
+
         // Negative stock is stock too.
         Sql::exec(f.db, QStringLiteral("UPDATE GoodsInfoList SET GoodsFlag = 2 WHERE GoodsCode = ?"), {f.charger});
         f.doc(Stock::Sale, f.w2, f.charger, "2", "30", true);
