@@ -11,6 +11,9 @@
 #include "stock/WarehouseScreen.h"
 #include "ui/DataGrid.h"
 #include "ui/PathTree.h"
+#include "ui/Widgets.h"
+#include "stock/LineImportDialog.h"
+#include "stock/StockQueryScreens.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -180,6 +183,24 @@ private slots:
         QCOMPARE(Sql::scalar(shop.db, QStringLiteral("SELECT GoodsName FROM GoodsInfoList WHERE SelfCode = 'SP01'")).toString(), s("新名称"));
         QCOMPARE(Sql::scalar(shop.db, QStringLiteral("SELECT MuluID FROM GoodsInfoList WHERE SelfCode = 'SP01'")).toLongLong(), shop.leaf);
         w.close();
+    }
+
+    void everyInputHasItsLabel()
+    {
+        Shop shop;
+        TFrmGoodsEdit edit(shop.leaf);
+        edit.openGoods(0);
+        TFrmGoodsSelect picker;
+        TFrmGoodsListMuluEdit node(0, -1);
+        TGoodsTypeFM dropDown({});
+        TFrmGoodMxDataInPut lines(2, nullptr);
+        TFrmGoodscodeInoutInfo viewer(1);
+        TFrmGoodsInfoDataInPut import(shop.leaf);
+        for (QWidget *w : std::initializer_list<QWidget *>{&edit, &picker, &node, &dropDown, &lines, &viewer, &import}) {
+            QStringList names;
+            for (QWidget *x : UnnamedInputs(w)) names << x->objectName();
+            QVERIFY2(names.isEmpty(), qPrintable(w->objectName() + QStringLiteral(": ") + names.join(QLatin1Char(','))));
+        }
     }
 
     void warehouses()
