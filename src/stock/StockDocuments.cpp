@@ -117,6 +117,7 @@ Documents::SaveResult save(const Database &db, int inOutType, const std::optiona
     });
     if (inOutType <= Stock::SaleReturn && !result.number.isEmpty() && loaded)
         Sql::exec(db, QStringLiteral("DELETE FROM ClientYewu WHERE DanCode = ?"), {result.number});
+    write_sys_log(db, userId, kind.logModule, kind.logNoun + result.number);
     if (options.auditNow) {
         Documents::DocumentKind atSave = kind;
         atSave.auditNeedsPrinted = false;

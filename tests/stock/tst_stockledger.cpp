@@ -203,6 +203,7 @@ private slots:
         const std::optional<Record> loaded = Documents::load(f.db, Stock::documentKind(Stock::Sale), first.key);
         const auto again = StockDocuments::save(f.db, Stock::Sale, loaded, *loaded, lines, kAdmin);
         QCOMPARE(again.number, first.number);
+        QCOMPARE(Sql::scalar(f.db, QStringLiteral("SELECT COUNT(*) FROM z_sys_log WHERE c_remarks = ?"), {QStringLiteral("销售单号：") + first.number}).toInt(), 2);
         QCOMPARE(Sql::scalar(f.db, QStringLiteral("SELECT COUNT(*) FROM StoreGoodsInOutDetail WHERE InOutRecnum = ?"), {first.key}).toInt(), 1);
     }
 
