@@ -211,3 +211,25 @@ SELECT g.GoodsCode, g.SelfCode, g.GoodsName, g.Model, g.Style, g.Unit, g.Chucang
        g.BuyPrice, g.SalePrice, g.SalePrice2, g.MuluID, g.GoodsFlag,
        COALESCE((SELECT SUM(s.CurrNumber) FROM StoreGoodsShu s WHERE s.GoodsCode = g.GoodsCode), 0) AS CurrNumber
 FROM GoodsInfoList g;
+
+-- The items the goods import ("商品信息导入") offers, read as text and
+-- converted by the importer (a number that is not one is stored as NULL).
+INSERT INTO ExcelInsertList (TableName, PX, LCaption, LField, LExcel, msgflag, LType, LNote, ZDCodeFlag) VALUES
+('GoodsInfoList', 1, '商品类别', 'SPType', 'A', 1, 0, '辅料、商品；其他内容导入为商品', 0),
+('GoodsInfoList', 2, '商品编号', 'SelfCode', 'B', 1, 0, '必填；已有的编号按导入模式不导入或修改', 0),
+('GoodsInfoList', 3, '商品名称', 'GoodsName', 'C', 1, 0, '必填', 0),
+('GoodsInfoList', 4, '商品规格', 'Style', 'D', 1, 0, '', 0),
+('GoodsInfoList', 5, '出厂编码', 'ChucangCode', 'E', 1, 0, '', 0),
+('GoodsInfoList', 6, '单位', 'Unit', 'F', 1, 0, '', 0),
+('GoodsInfoList', 7, '商品品牌', 'Changjia', 'G', 0, 0, '', 0),
+('GoodsInfoList', 8, '备注', 'Memos', 'H', 0, 0, '', 0),
+('GoodsInfoList', 9, '出厂编码2', 'ChucangCode2', 'I', 0, 0, '', 0),
+('GoodsInfoList', 10, '商品型号', 'Model', 'J', 0, 0, '', 0),
+('GoodsInfoList', 11, '商品系列', 'GoodsNameMin', 'K', 0, 0, '', 0),
+('GoodsInfoList', 12, '体积大小', 'Tiji', 'L', 0, 0, '数字', 0),
+('GoodsInfoList', 13, '采购价格', 'BuyPrice', 'M', 0, 0, '数字', 0),
+('GoodsInfoList', 14, '销售价格2', 'SalePrice2', 'N', 0, 0, '数字', 0),
+('GoodsInfoList', 15, '销售价格', 'SalePrice', 'O', 0, 0, '数字', 0),
+('GoodsInfoList', 16, '单件提成', 'TichengFee', 'P', 0, 0, '数字', 0),
+('GoodsInfoList', 17, '适用范围', 'ShihePmxh', 'Q', 0, 0, '', 0),
+('GoodsInfoList', 18, '商品积分', 'GoodsJifen', 'R', 0, 0, '数字', 0);

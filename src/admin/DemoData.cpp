@@ -10,6 +10,7 @@
 #include "settings/SettingsDemo.h"
 #include "staff/StaffDemo.h"
 #include "staff/StaffService.h"
+#include "stock/StockDemo.h"
 #include "vehicles/VehicleDemo.h"
 
 #include <QDate>
@@ -104,5 +105,6 @@ void DemoData::fill(const Database &db)
     fillVehicleDemo(db);
     fillRentalDemo(db);
     fillCashDemo(db);
+    fillStockDemo(db);
     tx.commit();
 }

@@ -11,6 +11,7 @@
 #include "settings/SettingsScreens.h"
 #include "sms/SmsScreens.h"
 #include "staff/StaffScreens.h"
+#include "stock/StockScreens.h"
 #include "vehicles/VehicleScreens.h"
 
 void registerAdminScreens();
@@ -36,4 +37,5 @@ void registerAllScreens()
     registerRentalOrderScreens();
     registerSettlementScreens();
     registerSmsScreens();
+    registerStockScreens();
 }

@@ -1,0 +1,11 @@
+#include "stock/StockScreens.h"
+#include "stock/GoodsScreens.h"
+#include "stock/StockQueryScreens.h"
+#include "stock/WarehouseScreen.h"
+
+void registerStockScreens()
+{
+    registerGoodsScreens();
+    registerWarehouseScreen();
+    registerStockQueryScreens();
+}

@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the goods, warehouse and stock query screens.
+void registerStockScreens();
