@@ -9,6 +9,7 @@
 #include "settings/SettingsScreens.h"
 #include "staff/StaffScreens.h"
 #include "vehicles/VehicleScreens.h"
+#include "vehicles/MaintenanceScreens.h"
 
 void registerAdminScreens();
 
@@ -29,5 +30,6 @@ void registerAllScreens()
     registerVoucherScreens();
     registerPrintingScreens();
     registerVehicleScreens();
+    registerMaintenanceScreens();
     registerCashScreens();
 }
