@@ -10,6 +10,8 @@
 #include "staff/StaffScreens.h"
 #include "vehicles/VehicleScreens.h"
 #include "vehicles/MaintenanceScreens.h"
+#include "service/ServiceScreens.h"
+#include "service/ReminderScreens.h"
 
 void registerAdminScreens();
 
@@ -31,5 +33,7 @@ void registerAllScreens()
     registerPrintingScreens();
     registerVehicleScreens();
     registerMaintenanceScreens();
+    registerServiceScreens();
+    registerReminderScreens();
     registerCashScreens();
 }

@@ -192,7 +192,7 @@ QString listSelect(const Documents::DocumentKind &kind, int dictionary, const QS
                "(SELECT p.C_name FROM DepartPeson p WHERE p.C_code = a.CheckMan LIMIT 1) AS CheckManName, "
                "(SELECT p.C_name FROM DepartPeson p WHERE p.C_code = a.PrintMan LIMIT 1) AS PrintManName, "
                "d.DepartName, "
-               "(SELECT v.ItemValue FROM SBItemValue v WHERE v.ItemID = %2 AND v.ValueOrder = a.RanyouType LIMIT 1) AS RanyouTypeName "
+               "(SELECT v.SBValues FROM SBItemValue v WHERE v.ItemID = %2 AND v.ValueOrder = a.RanyouType LIMIT 1) AS RanyouTypeName "
                "FROM CarFuzhuInfo a LEFT JOIN CarListInfo c ON c.CarCPH = a.CarCPH LEFT JOIN Department d ON d.DepartID = a.DepartID")
         .arg(state)
         .arg(dictionary);
