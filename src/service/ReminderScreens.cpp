@@ -37,7 +37,7 @@ void TReminderList::setSms(int kind, const QString &keyField)
     addButton(QStringLiteral("btnSms"), s("短信"), 0, [this] { sendGreetings(); });
 }
 
-void TReminderList::runQuery()
+bool TReminderList::prepareStatement()
 {
     // The window is computed from the server's day at every refresh.
     try {
@@ -46,9 +46,16 @@ void TReminderList::runQuery()
         setBaseQuery(st.selectFrom, st.where, st.binds);
     } catch (const DbError &e) {
         handleDbError(e, QStringLiteral("btnRefreshClick"));
-        return;
+        return false;
     }
-    TListScreen::runQuery();
+    return true;
+}
+
+void TReminderList::prepareFirstShow() { prepareStatement(); }
+
+void TReminderList::runQuery()
+{
+    if (prepareStatement()) TListScreen::runQuery();
 }
 
 void TReminderList::handleDbError(const DbError &e, const QString &handler) { LogError(e, objectName(), handler, screenName()); }

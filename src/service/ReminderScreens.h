@@ -21,8 +21,10 @@ protected:
     // A failed query leaves the list empty without a message (logged only).
     void handleDbError(const DbError &e, const QString &handler) override;
     void setSms(int kind, const QString &keyField);
+    void prepareFirstShow() override;
 
 private:
+    bool prepareStatement();
     int m_daysParam;
     Build m_build;
     int m_smsKind = 0;
