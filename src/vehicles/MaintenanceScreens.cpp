@@ -114,7 +114,8 @@ bool TVehicleDocEdit::openDocument(const QVariant &key, const QString &plate)
 
 void TVehicleDocEdit::validate(const Record &record) const
 {
-    m_maintenance ? M::checkMaintenance(record) : M::checkCharging(record);
+    const Record doc = M::withHandler(record, userId());
+    m_maintenance ? M::checkMaintenance(doc) : M::checkCharging(doc);
 }
 
 QVariant TVehicleDocEdit::writeRecord(const Database &db, const std::optional<Record> &loaded, const Record &current)
@@ -270,13 +271,7 @@ TVehicleDocList::TVehicleDocList(const Documents::DocumentKind &kind, bool maint
     FilterDef date{FilterKind::DateRange, s("cbDate"), s("日期"), {}, dates};
     date.defaultOn = true;
     addFilter(date);
-    const int leixing = maintenance ? 2 : 3;
-    addFilter({FilterKind::TextEquals, s("cbCompany"), maintenance ? s("维保公司") : s("充电站"), {s("a.DanLianxiName")}, {}, {}, {},
-               [leixing](QComboBox *c) {
-                   LookupFilter f;
-                   f.leixingFlag = leixing;
-                   LoadLookupCombo(c, 1, {}, f);
-               }});
+    addFilter({FilterKind::Text, s("edtCompany"), maintenance ? s("维保公司") : s("充电站"), {s("a.DanLianxiName")}});
     addFilter({FilterKind::IdCombo, s("cbDepart"), s("部门"), {s("a.DepartID")}, {}, {}, {}, [](QComboBox *c) { LoadLookupCombo(c, 2); }});
     addFilter({FilterKind::IdCombo, s("cbType"), maintenance ? s("维保类型") : s("充电类型"), {s("a.RanyouType")}, {}, {}, {},
                [dictionary](QComboBox *c) { LoadDictionaryCombo(c, dictionary); }});

@@ -120,6 +120,12 @@ std::optional<Money> chargingAmount(const std::optional<Money> &price, const std
     return amount;
 }
 
+Record withHandler(Record doc, const QString &userId)
+{
+    if (doc.text(QStringLiteral("JsMan")).trimmed().isEmpty()) doc.setValue(QStringLiteral("JsMan"), userId);
+    return doc;
+}
+
 void checkMaintenance(const Record &doc)
 {
     need(doc, "CarCPH", "车牌号不能为空!");
@@ -143,6 +149,7 @@ void checkCharging(const Record &doc)
 
 Documents::SaveResult saveMaintenance(const Database &db, const std::optional<Record> &loaded, Record doc, const QString &userId)
 {
+    doc = withHandler(doc, userId);
     checkMaintenance(doc);
     doc.setValue(QStringLiteral("DanMoney"),
                  stored(maintenanceTotal({moneyOf(doc, QStringLiteral("DanPrice")), moneyOf(doc, QStringLiteral("DanPrice2")),
@@ -152,6 +159,7 @@ Documents::SaveResult saveMaintenance(const Database &db, const std::optional<Re
 
 Documents::SaveResult saveCharging(const Database &db, const std::optional<Record> &loaded, Record doc, const QString &userId)
 {
+    doc = withHandler(doc, userId);
     checkCharging(doc);
     doc.setValue(QStringLiteral("DanMoney"),
                  stored(chargingAmount(moneyOf(doc, QStringLiteral("DanPrice")), moneyOf(doc, QStringLiteral("DanNumber")))));

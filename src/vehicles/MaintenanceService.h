@@ -44,6 +44,9 @@ std::optional<Money> maintenanceTotal(const QList<std::optional<Money>> &fees);
 // Unit price × quantity; null when either is missing or the amount is 0.
 std::optional<Money> chargingAmount(const std::optional<Money> &price, const std::optional<Money> &quantity);
 
+// A document without a handler is handled by the operator saving it.
+Record withHandler(Record doc, const QString &userId);
+
 // The checks of a save, in the order the operator meets them; throws
 // InputError naming the column.
 void checkMaintenance(const Record &doc);

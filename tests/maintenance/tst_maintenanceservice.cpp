@@ -114,13 +114,11 @@ private slots:
         QTest::newRow("company") << false << "DanLianxiName" << "维保公司不能为空!";
         QTest::newRow("type") << false << "RanyouType" << "保养类型不能为空!";
         QTest::newRow("content") << false << "DanjuName" << "维保内容不能为空!";
-        QTest::newRow("handler") << false << "JsMan" << "请选择经办人!";
         QTest::newRow("department") << false << "DepartID" << "请选择部门!";
         QTest::newRow("station") << true << "DanLianxiName" << "充电站不能为空!";
         QTest::newRow("charging type") << true << "RanyouType" << "充电类型不能为空!";
         QTest::newRow("quantity") << true << "DanNumber" << "充电量不能为空!";
         QTest::newRow("unit price") << true << "DanPrice" << "单价不能为空!";
-        QTest::newRow("charging handler") << true << "JsMan" << "请选择经办人!";
     }
     void checksInOrder()
     {
@@ -140,10 +138,21 @@ private slots:
         QCOMPARE(Sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM CarFuzhuInfo")).toInt(), 0);
     }
 
+    void handlerChecked()
+    {
+        Record doc = chargingDoc();
+        doc.setValue(QStringLiteral("JsMan"), QStringLiteral(" "));
+        QVERIFY_THROWS_EXCEPTION(InputError, M::checkCharging(doc));
+        M::checkCharging(M::withHandler(doc, Admin));
+    }
+
     void saveNumbersEachKindFromItsSerial()
     {
         Database db = TestDb::fresh();
-        const auto first = M::saveMaintenance(db, std::nullopt, maintenanceDoc(), Admin);
+        Record noHandler = maintenanceDoc();
+        noHandler.setValue(QStringLiteral("JsMan"), QVariant());
+        const auto first = M::saveMaintenance(db, std::nullopt, noHandler, Admin);
+        QCOMPARE(Documents::load(db, M::maintenanceKind(), first.key)->text(QStringLiteral("JsMan")), Admin);
         const auto second = M::saveMaintenance(db, std::nullopt, maintenanceDoc(), Admin);
         const auto charge = M::saveCharging(db, std::nullopt, chargingDoc(), Admin);
         QVERIFY(!first.number.isEmpty());
