@@ -7,6 +7,7 @@
 #include "printing/PrintDialogs.h"
 #include "shell/ScreenRegistry.h"
 #include "ui/Combos.h"
+#include "core/ItemGridModel.h"
 #include "ui/DataGrid.h"
 #include "ui/Messages.h"
 #include "ui/MoneyEdit.h"
@@ -381,9 +382,108 @@ TFrmAddYou::TFrmAddYou(QWidget *parent) : TVehicleDocList(M::chargingKind(), fal
     setExportTitle(s("加油充电记录表"));
 }
 
+// ---------------------------------------------------------------- statistics
+
+namespace {
+
+GridColumn statCol(const char *field, const char *caption, ColumnKind kind = ColumnKind::Text, bool summed = false, int width = 80)
+{
+    GridColumn c{QString::fromLatin1(field), s(caption), width, kind};
+    c.summed = summed;
+    return c;
+}
+
+QVariant money(const Money &m) { return QVariant::fromValue(m); }
+
+StatScreenDesc statsDesc(bool charging)
+{
+    StatScreenDesc d;
+    d.caption = charging ? s("加油充电统计") : s("维保统计");
+    d.objectName = charging ? s("TFrmAddYouSum") : s("TFrmSumBaoYang");
+    d.gridSection = charging ? s("DBGrid1_AddYouDianSum") : s("DBGrid1_BaoYangSum");
+    d.exportTitle = charging ? s("加油充电统计表") : s("维保统计表");
+    StatFilterDef depart{StatFilterKind::Lookup, s("cbDepart"), s("部门")};
+    depart.fill = [](QComboBox *c) { LoadLookupCombo(c, 2); };
+    StatFilterDef type{StatFilterKind::Lookup, s("cbType"), charging ? s("充电类型") : s("维保类型")};
+    type.fill = [charging](QComboBox *c) { LoadDictionaryCombo(c, charging ? 6 : 14); };
+    const QStringList dates = charging ? QStringList{s("业务日期"), s("制单日期"), s("打印日期"), s("审核日期")}
+                                       : QStringList{s("维保日期"), s("制单日期"), s("完工日期"), s("打印日期"), s("审核日期")};
+    d.filters = {{StatFilterKind::Choice, s("cbGroup"), s("统计方式"), {s("常规统计"), charging ? s("充电站") : s("维保公司")}},
+                 {StatFilterKind::Choice, s("cbDateKind"), s("日期类型"), dates},
+                 {StatFilterKind::DateRange, s("dtpDate"), s("日期"), {}, 0, 30},
+                 depart,
+                 type,
+                 {StatFilterKind::Text, s("edtCPH"), s("车牌号")},
+                 {StatFilterKind::Text, s("edtCompany"), charging ? s("充电站") : s("维保公司")},
+                 {StatFilterKind::Text, s("edtNotes"), s("备注")},
+                 {StatFilterKind::Choice, s("cbAudit"), s("审核状态"), {s("全部"), s("未审核"), s("已审核")}}};
+    const QVector<GridColumn> head{statCol("DepartName", "部门"),
+                                   statCol("grp", charging ? "车牌号/充电站" : "车牌号/维保公司", ColumnKind::Text, false, 110),
+                                   statCol("CarName", "车辆名称", ColumnKind::Text, false, 90),
+                                   statCol("TypeName", charging ? "充电类型" : "维保类型")};
+    if (charging)
+        d.query.columns = head + QVector<GridColumn>{statCol("YearSum", "次数", ColumnKind::Int, true), statCol("DanNumber", "总量", ColumnKind::Money, true),
+                                                     statCol("AvgPrice", "平均单价", ColumnKind::Money), statCol("DanMoney", "总金额", ColumnKind::Money, true),
+                                                     statCol("AvgDanNumber", "平均量", ColumnKind::Money), statCol("AvgDanMoney", "平均金额", ColumnKind::Money),
+                                                     statCol("BeginDate", "最近业务日期", ColumnKind::Date)};
+    else
+        d.query.columns = head + QVector<GridColumn>{statCol("YearSum", "维保次数", ColumnKind::Int, true), statCol("DanPrice", "上门费", ColumnKind::Money, true),
+                                                     statCol("DanPrice2", "人工费", ColumnKind::Money, true), statCol("DanPrice3", "材料费", ColumnKind::Money, true),
+                                                     statCol("DanPrice4", "其他费", ColumnKind::Money, true), statCol("DanMoney", "总费用", ColumnKind::Money, true),
+                                                     statCol("AvgDanMoney", "平均费用", ColumnKind::Money), statCol("BeginDate", "最近维保日期", ColumnKind::Date)};
+    d.query.compute = [charging, dates](const Database &db, const StatFilterValues &v) {
+        M::StatsFilter f;
+        f.charging = charging;
+        f.byCompany = v.choice(s("cbGroup")) == 1;
+        static const QHash<QString, QString> columns{{s("维保日期"), s("BeginDate")}, {s("业务日期"), s("BeginDate")}, {s("制单日期"), s("DanDate")},
+                                                     {s("完工日期"), s("EndDate")},   {s("打印日期"), s("PrintDate")}, {s("审核日期"), s("CheckDate")}};
+        f.dateColumn = columns.value(dates.value(v.choice(s("cbDateKind"))), s("BeginDate"));
+        f.from = v.from;
+        f.to = v.to;
+        f.departId = v.id(s("cbDepart"));
+        f.typeId = v.id(s("cbType"));
+        f.plate = v.text(s("edtCPH"));
+        f.company = v.text(s("edtCompany"));
+        f.notes = v.text(s("edtNotes"));
+        f.auditState = v.choice(s("cbAudit"));
+        QVector<QVariantList> rows;
+        for (const M::StatsRow &r : M::statistics(db, f)) {
+            QVariantList row{r.departName, r.group, r.carName, r.typeName, r.count};
+            if (charging)
+                row << money(r.quantity) << (r.averagePrice ? money(*r.averagePrice) : QVariant()) << money(r.total) << money(r.averageQuantity)
+                    << money(r.averageTotal);
+            else
+                row << money(r.fee1) << money(r.fee2) << money(r.fee3) << money(r.fee4) << money(r.total) << money(r.averageTotal);
+            row << r.latest;
+            rows << row;
+        }
+        return rows;
+    };
+    d.totalsLabelField = s("grp");
+    d.summary = [charging](const ItemGridModel &m) {
+        auto sum = [&m](const char *field) { return Money::fromVariant(m.total(QString::fromLatin1(field))).toString(2); };
+        const QString count = QString::number(m.total(s("YearSum")).toLongLong());
+        if (charging)
+            return s("总加油量：") + sum("DanNumber") + s("  总金额：") + sum("DanMoney") + s("  加油次数：") + count;
+        return s("维保次数：：") + count + s("  上门费：") + sum("DanPrice") + s("  人工费：") + sum("DanPrice2") + s("  材料费：") + sum("DanPrice3")
+            + s("  其他费：") + sum("DanPrice4") + s("  总费用：") + sum("DanMoney");
+    };
+    d.chart = {ChartKind::BarsByCategory, s("grp"), {s("DanMoney")}, charging ? s("充电金额") : s("维保费用")};
+    return d;
+}
+
+} // namespace
+
+StatScreenDesc maintenanceStatsDesc() { return statsDesc(false); }
+StatScreenDesc chargingStatsDesc() { return statsDesc(true); }
+
 void registerMaintenanceScreens()
 {
     auto &r = ScreenRegistry::instance();
+    r.add({s("TFrmSumBaoYang"), s("维保统计"), M::RightMaintenanceStats, ScreenKind::Tab,
+           [](QWidget *p) -> QWidget * { return new TStatScreen(maintenanceStatsDesc(), p); }});
+    r.add({s("TFrmAddYouSum"), s("充电统计"), M::RightChargingStats, ScreenKind::Tab,
+           [](QWidget *p) -> QWidget * { return new TStatScreen(chargingStatsDesc(), p); }});
     r.add({s("TFrmCarBaoYang"), s("维修保养"), M::RightMaintenance, ScreenKind::Tab,
            [](QWidget *p) -> QWidget * { return new TFrmCarBaoYang(p); }});
     r.add({s("TFrmAddYou"), s("充电记录"), M::RightCharging, ScreenKind::Tab, [](QWidget *p) -> QWidget * { return new TFrmAddYou(p); }});

@@ -1,5 +1,6 @@
 #pragma once
 #include "ui/DocumentEditor.h"
+#include "ui/StatScreen.h"
 
 class QLabel;
 class QLineEdit;
@@ -83,5 +84,9 @@ public:
 // filled in, or the document with that key.
 void OpenMaintenanceRecord(const QVariant &recnum, const QString &plate, QWidget *parent = nullptr);
 void OpenChargingRecord(const QVariant &recnum, const QString &plate, QWidget *parent = nullptr);
+
+// "维保统计" and "充电统计": per vehicle, or per company / station, with a chart.
+StatScreenDesc maintenanceStatsDesc();
+StatScreenDesc chargingStatsDesc();
 
 void registerMaintenanceScreens();

@@ -1,4 +1,5 @@
 #include "vehicles/MaintenanceService.h"
+#include "core/FilterBuilder.h"
 #include "db/InputError.h"
 #include "db/Sql.h"
 
@@ -210,6 +211,61 @@ QStringList underRepairPlates(const Database &db)
                                                              "ORDER BY CarCPH")))
         plates << r.value(0).toString();
     return plates;
+}
+
+QVector<StatsRow> statistics(const Database &db, const StatsFilter &f)
+{
+    static const QStringList dateColumns{QStringLiteral("BeginDate"), QStringLiteral("DanDate"), QStringLiteral("EndDate"),
+                                         QStringLiteral("PrintDate"), QStringLiteral("CheckDate")};
+    FilterBuilder w(db.dialect());
+    w.departScope(QStringLiteral("a"));
+    if (f.from.isValid() && f.to.isValid())
+        w.dateRange(QStringLiteral("a.") + (dateColumns.contains(f.dateColumn) ? f.dateColumn : dateColumns.first()), f.from, f.to);
+    if (f.departId >= 0) w.equalsId(QStringLiteral("a.DepartID"), f.departId);
+    if (f.typeId >= 0) w.equalsId(QStringLiteral("a.RanyouType"), f.typeId);
+    w.contains(QStringLiteral("a.CarCPH"), f.plate);
+    w.contains(QStringLiteral("a.DanLianxiName"), f.company);
+    w.contains(QStringLiteral("a.Notes"), f.notes);
+    if (f.auditState == 1) w.add(QStringLiteral("(a.DanjuFlag & 2) = 0"));
+    if (f.auditState == 2) w.add(QStringLiteral("(a.DanjuFlag & 2) = 2"));
+
+    const int dictionary = f.charging ? 6 : 14;
+    const bool byType = f.charging || f.byCompany;
+    const QString group = f.byCompany ? QStringLiteral("a.DanLianxiName") : QStringLiteral("a.CarCPH");
+    QString sql = QStringLiteral("SELECT ") + group + QStringLiteral(", MAX(c.CarName), MAX(d.DepartName), ")
+        + (byType ? QStringLiteral("(SELECT v.SBValues FROM SBItemValue v WHERE v.ItemID = %1 AND v.ValueOrder = a.RanyouType LIMIT 1)")
+                        .arg(dictionary)
+                  : QStringLiteral("''"))
+        + QStringLiteral(", COUNT(*), SUM(a.DanPrice), SUM(a.DanPrice2), SUM(a.DanPrice3), SUM(a.DanPrice4), SUM(a.DanMoney), "
+                         "SUM(a.DanNumber), MAX(a.BeginDate) FROM CarFuzhuInfo a "
+                         "LEFT JOIN CarListInfo c ON c.CarCPH = a.CarCPH LEFT JOIN Department d ON d.DepartID = c.DepartID "
+                         "WHERE a.DanjuType = ?")
+        + w.where() + QStringLiteral(" GROUP BY ") + group + (byType ? QStringLiteral(", a.RanyouType") : QString())
+        + QStringLiteral(" ORDER BY ") + group + (byType ? QStringLiteral(", a.RanyouType") : QString());
+    QVector<StatsRow> rows;
+    for (const QSqlRecord &r : Sql::rows(db, sql, QVariantList{f.charging ? 4 : 3} + w.binds())) {
+        StatsRow row;
+        row.group = r.value(0).toString();
+        if (!f.byCompany) {
+            row.carName = r.value(1).toString();
+            row.departName = r.value(2).toString();
+        }
+        row.typeName = r.value(3).toString();
+        row.count = r.value(4).toInt();
+        row.fee1 = Money::fromVariant(r.value(5));
+        row.fee2 = Money::fromVariant(r.value(6));
+        row.fee3 = Money::fromVariant(r.value(7));
+        row.fee4 = Money::fromVariant(r.value(8));
+        row.total = Money::fromVariant(r.value(9));
+        row.quantity = Money::fromVariant(r.value(10));
+        row.latest = Sql::toDate(r.value(11));
+        const Money count = Money::fromInt(row.count);
+        if (!row.quantity.isZero()) row.averagePrice = row.total.dividedBy(row.quantity);
+        row.averageQuantity = row.quantity.dividedBy(count);
+        row.averageTotal = row.total.dividedBy(count);
+        rows << row;
+    }
+    return rows;
 }
 
 } // namespace MaintenanceService

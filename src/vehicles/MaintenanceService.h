@@ -4,7 +4,9 @@
 #include "db/Money.h"
 #include "db/TableDef.h"
 
+#include <QDate>
 #include <QStringList>
+#include <QVector>
 #include <optional>
 
 // Maintenance ("维修保养", DanjuType 3) and charging ("充电记录", DanjuType 4)
@@ -77,5 +79,28 @@ Contact partnerContact(const Database &db, const QString &name);
 QString underRepairCondition(const QString &plateColumn);
 bool isUnderRepair(const Database &db, const QString &plate);
 QStringList underRepairPlates(const Database &db);
+
+// Statistics of one kind: per vehicle (maintenance) or per vehicle and
+// charging type (charging), or per company / station and type.
+struct StatsFilter {
+    bool charging = false;
+    bool byCompany = false;
+    QString dateColumn = QStringLiteral("BeginDate");   // BeginDate, DanDate, EndDate, PrintDate, CheckDate
+    QDate from, to;                                     // invalid: no date condition
+    qint64 departId = -1, typeId = -1;
+    QString plate, company, notes;
+    int auditState = 0;   // 0 all, 1 not audited, 2 audited
+};
+struct StatsRow {
+    QString group;          // plate, or company / station
+    QString carName, departName, typeName;
+    int count = 0;
+    Money fee1, fee2, fee3, fee4, total;   // maintenance fees; charging: total only
+    Money quantity;                        // charging
+    std::optional<Money> averagePrice;     // charging: total / quantity, none when the quantity is 0
+    Money averageQuantity, averageTotal;
+    QDate latest;
+};
+QVector<StatsRow> statistics(const Database &db, const StatsFilter &filter);
 
 } // namespace MaintenanceService

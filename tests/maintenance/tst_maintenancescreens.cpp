@@ -6,6 +6,7 @@
 #include "db/Sql.h"
 #include "service/ServiceScreens.h"
 #include "shell/ScreenRegistry.h"
+#include "core/RowsModel.h"
 #include "ui/DataGrid.h"
 #include "ui/MoneyEdit.h"
 #include "vehicles/MaintenanceScreens.h"
@@ -57,7 +58,7 @@ private slots:
     void registered()
     {
         registerAllScreens();
-        for (const char *name : {"TFrmCarBaoYang", "TFrmAddYou", "TFrmKefuToushu", "TFrmHeimingdan"})
+        for (const char *name : {"TFrmCarBaoYang", "TFrmAddYou", "TFrmSumBaoYang", "TFrmAddYouSum", "TFrmKefuToushu", "TFrmHeimingdan"})
             QVERIFY2(ScreenRegistry::instance().has(QLatin1String(name)), name);
     }
 
@@ -111,6 +112,14 @@ private slots:
         list.grid()->setCurrentIndex(list.model()->index(0, 0));
         QVERIFY(!list.button(QStringLiteral("btnEdit"))->isEnabled());
         QVERIFY(!list.button(QStringLiteral("btnDelete"))->isEnabled());
+
+        TStatScreen stats(maintenanceStatsDesc());
+        stats.show();
+        QVERIFY(stats.runStatistics());
+        QCOMPARE(stats.result()->rowCount(), 1);
+        QVERIFY2(stats.summaryLabel()->text().startsWith(QStringLiteral("维保次数：：1")), qPrintable(stats.summaryLabel()->text()));
+        stats.resize(900, 500);
+        stats.grab().save(QStringLiteral("/tmp/maint_stats.png"));
     }
 
     void complaintDialogRefusesAndSaves()

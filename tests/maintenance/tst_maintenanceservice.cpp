@@ -243,6 +243,49 @@ private slots:
         QCOMPARE(nextDateOf(db), QDate(2027, 6, 1));
     }
 
+    void statistics()
+    {
+        Database db = TestDb::fresh();
+        addVehicle(db);
+        Record second = maintenanceDoc();
+        second.setValue(QStringLiteral("DanPrice"), QVariant());
+        second.setValue(QStringLiteral("DanPrice3"), QVariant::fromValue(Money::fromInt(10)));
+        second.setValue(QStringLiteral("DanLianxiName"), QStringLiteral("二厂"));
+        M::saveMaintenance(db, std::nullopt, maintenanceDoc(), Admin);
+        M::saveMaintenance(db, std::nullopt, second, Admin);
+        M::saveCharging(db, std::nullopt, chargingDoc(), Admin);
+        Record empty = chargingDoc();
+        empty.setValue(QStringLiteral("CarCPH"), QStringLiteral("浙A10009"));
+        empty.setValue(QStringLiteral("DanNumber"), QVariant::fromValue(Money()));
+        M::saveCharging(db, std::nullopt, empty, Admin);
+
+        M::StatsFilter f;
+        const auto perVehicle = M::statistics(db, f);
+        QCOMPARE(perVehicle.size(), 1);
+        QCOMPARE(perVehicle[0].group, Plate);
+        QCOMPARE(perVehicle[0].carName, QStringLiteral("踏板车"));
+        QCOMPARE(perVehicle[0].count, 2);
+        QCOMPARE(perVehicle[0].total, Money::parse(QStringLiteral("80.5")));
+        QCOMPARE(perVehicle[0].averageTotal, Money::parse(QStringLiteral("40.25")));
+        f.byCompany = true;
+        const auto perCompany = M::statistics(db, f);
+        QCOMPARE(perCompany.size(), 2);
+        QCOMPARE(perCompany[0].group, QStringLiteral("二厂"));
+        f.company = QStringLiteral("快修");
+        QCOMPARE(M::statistics(db, f).size(), 1);
+
+        M::StatsFilter c;
+        c.charging = true;
+        const auto charges = M::statistics(db, c);
+        QCOMPARE(charges.size(), 2);
+        QCOMPARE(*charges[0].averagePrice, Money::parse(QStringLiteral("1.2")));
+        // Quantities that sum to 0 give no average price.
+        QVERIFY(!charges[1].averagePrice);
+        c.from = QDate(2000, 1, 1);
+        c.to = QDate(2000, 1, 2);
+        QVERIFY(M::statistics(db, c).isEmpty());
+    }
+
     void unfinishedJobMarksTheVehicleUnderRepair()
     {
         Database db = TestDb::fresh();
