@@ -11,6 +11,8 @@
 #include "staff/StaffDemo.h"
 #include "staff/StaffService.h"
 #include "vehicles/VehicleDemo.h"
+#include "vehicles/MaintenanceDemo.h"
+#include "service/ServiceDemo.h"
 
 #include <QDate>
 
@@ -104,5 +106,7 @@ void DemoData::fill(const Database &db)
     fillVehicleDemo(db);
     fillRentalDemo(db);
     fillCashDemo(db);
+    fillMaintenanceDemo(db);
+    fillServiceDemo(db);
     tx.commit();
 }

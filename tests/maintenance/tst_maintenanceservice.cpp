@@ -1,5 +1,6 @@
 #include "TestDb.h"
 
+#include "admin/DemoData.h"
 #include "core/DocumentService.h"
 #include "db/DbError.h"
 #include "db/InputError.h"
@@ -284,6 +285,16 @@ private slots:
         c.from = QDate(2000, 1, 1);
         c.to = QDate(2000, 1, 2);
         QVERIFY(M::statistics(db, c).isEmpty());
+    }
+
+    void demoShop()
+    {
+        Database db = TestDb::fresh();
+        DemoData::fill(db);
+        QCOMPARE(M::underRepairPlates(db), QStringList{QStringLiteral("浙A-E2001")});
+        QCOMPARE(Sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM CarFuzhuInfo WHERE DanjuType = 4")).toInt(), 2);
+        QCOMPARE(nextDateOf(db, QStringLiteral("浙A-E1002")), db.serverNow().date().addDays(80));
+        QCOMPARE(Sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM Tscl WHERE ChuliDate IS NULL")).toInt(), 1);
     }
 
     void unfinishedJobMarksTheVehicleUnderRepair()
