@@ -15,7 +15,10 @@
 #include "ui/Messages.h"
 #include "ui/Widgets.h"
 
+#include <QColor>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QSqlRecord>
 #include <QDateTimeEdit>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
@@ -202,6 +205,11 @@ TFrmKefuToushu::TFrmKefuToushu(QWidget *parent) : TListScreen(parent)
                {choice("被投诉人", "a.BToushuMan = ?"), choice("制单人", "a.ZDMan = ?"), choice("处理人", "a.ChuliMan = ?")}, {}, {},
                [](QComboBox *c) { LoadStaffCombo(c); }});
     addFilter({FilterKind::IdCombo, s("cbDepart"), s("部门"), {s("a.DepartID")}, {}, {}, {}, [](QComboBox *c) { LoadLookupCombo(c, 2); }});
+    // Complaints not yet handled are drawn in red.
+    model()->rowStyle = [](const QSqlRecord &r, int, int role) -> QVariant {
+        if (role == Qt::ForegroundRole && r.value(QStringLiteral("ChuliDate")).isNull()) return QColor(Qt::red);
+        return {};
+    };
     m_counts = addStatusLabel(s("lblCounts"));
     m_counts->setText(s("未处理：：0条  已处理：0条  处罚金额：0.00"));
     connect(grid()->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { updateButtons(); });
@@ -382,6 +390,8 @@ TFrmHeimingdan::TFrmHeimingdan(QWidget *parent) : TListScreen(parent)
     addFilter({FilterKind::Text, s("edtFabuMan"), s("发布机构"), {s("a.FabuMan")}});
     addFilter({FilterKind::Text, s("edtNotes"), s("黑名事由"), {s("a.Notes")}});
     addFilter({FilterKind::DateRange, s("cbDate"), s("发布日期"), {}, {choice("发布日期", "a.FabuDate")}});
+    // The publishing dates start one year back.
+    if (auto *from = filterPanel()->findChild<QDateEdit *>(s("cbDateFrom"))) from->setDate(QDate::currentDate().addDays(-365));
     connect(grid()->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { updateButtons(); });
 }
 

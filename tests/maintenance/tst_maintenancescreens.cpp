@@ -12,6 +12,7 @@
 #include "vehicles/MaintenanceScreens.h"
 #include "vehicles/MaintenanceService.h"
 
+#include <QColor>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -148,6 +149,8 @@ private slots:
         list.runQuery();
         QCOMPARE(list.model()->rowCount(), 1);
         QVERIFY2(list.countsLabel()->text().contains(QStringLiteral("未处理：：1条")), qPrintable(list.countsLabel()->text()));
+        // Not handled: drawn in red.
+        QCOMPARE(list.model()->index(0, 0).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
     }
 
     void blacklistDialogSaveAndNew()
