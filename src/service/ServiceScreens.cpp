@@ -18,6 +18,7 @@
 #include <QColor>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QEvent>
 #include <QSqlRecord>
 #include <QDateTimeEdit>
 #include <QHBoxLayout>
@@ -111,6 +112,16 @@ void TFrmKefuToushuEdit::afterLoad(const ::Record &record)
     const QStringList &off = m_mode == Handle ? kComplaintFields : kHandlingFields;
     for (const QString &c : off)
         if (QWidget *w = input(c)) w->setEnabled(false);
+}
+
+bool TFrmKefuToushuEdit::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *time = input<QDateTimeEdit>(s("ChuliDate"));
+    if (watched == time && event->type() == QEvent::MouseButtonDblClick && time->isEnabled() && !time->isReadOnly()) {
+        time->setDateTime(GetServerDateTime());
+        return true;
+    }
+    return TBoundEditor::eventFilter(watched, event);
 }
 
 void TFrmKefuToushuEdit::validate(const ::Record &record) const

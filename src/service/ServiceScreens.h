@@ -18,6 +18,7 @@ protected:
     void validate(const ::Record &record) const override;
     QVariant writeRecord(const Database &db, const std::optional<::Record> &loaded, const ::Record &current) override;
     void afterLoad(const ::Record &record) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     int m_mode;
