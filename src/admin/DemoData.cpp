@@ -12,6 +12,8 @@
 #include "staff/StaffService.h"
 #include "stock/StockDemo.h"
 #include "vehicles/VehicleDemo.h"
+#include "vehicles/MaintenanceDemo.h"
+#include "service/ServiceDemo.h"
 
 #include <QDate>
 
@@ -106,5 +108,7 @@ void DemoData::fill(const Database &db)
     fillRentalDemo(db);
     fillCashDemo(db);
     fillStockDemo(db);
+    fillMaintenanceDemo(db);
+    fillServiceDemo(db);
     tx.commit();
 }

@@ -13,6 +13,9 @@
 #include "staff/StaffScreens.h"
 #include "stock/StockScreens.h"
 #include "vehicles/VehicleScreens.h"
+#include "vehicles/MaintenanceScreens.h"
+#include "service/ServiceScreens.h"
+#include "service/ReminderScreens.h"
 
 void registerAdminScreens();
 
@@ -33,6 +36,9 @@ void registerAllScreens()
     registerVoucherScreens();
     registerPrintingScreens();
     registerVehicleScreens();
+    registerMaintenanceScreens();
+    registerServiceScreens();
+    registerReminderScreens();
     registerCashScreens();
     registerRentalOrderScreens();
     registerSettlementScreens();

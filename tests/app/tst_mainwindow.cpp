@@ -310,7 +310,8 @@ private slots:
         emit link->linkActivated(QStringLiteral("view"));
         QCOMPARE(g_shown, QStringList{QStringLiteral("你没有权限查看数据！")});
         QCOMPARE(w.workArea()->count(), 1);
-        QVERIFY(!w.findChild<QLabel *>(QStringLiteral("RzLabel77"))->isEnabled());   // not built yet
+        QVERIFY(!w.findChild<QLabel *>(QStringLiteral("RzLabel95"))->isEnabled());   // not built yet
+        QVERIFY(w.findChild<QLabel *>(QStringLiteral("RzLabel77"))->isEnabled());    // the birthday list is
     }
 
     void viewWithTheGuardRight()
