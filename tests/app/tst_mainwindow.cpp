@@ -174,10 +174,12 @@ private slots:
         QVERIFY(entryAction(w, QStringLiteral("客户档案"))->isEnabled());
         QVERIFY(entryAction(w, QStringLiteral("修改密码"))->isEnabled());
         // Screens of areas not built yet are shown disabled.
-        QVERIFY(entryAction(w, QStringLiteral("租赁开单"))->isVisible());
-        QVERIFY(!entryAction(w, QStringLiteral("租赁开单"))->isEnabled());
+        QVERIFY(entryAction(w, QStringLiteral("租赁开单"))->isEnabled());
+        QVERIFY(entryAction(w, QStringLiteral("租赁分析"))->isVisible());
+        QVERIFY(!entryAction(w, QStringLiteral("租赁分析"))->isEnabled());
         QVERIFY(entryAction(w, QStringLiteral("初始化列"))->isEnabled());
-        QVERIFY(!w.findChild<QToolButton *>(QStringLiteral("BtnShortcut5"))->isEnabled());   // 租车开单
+        QVERIFY(w.findChild<QToolButton *>(QStringLiteral("BtnShortcut5"))->isEnabled());    // 租车开单
+        QVERIFY(!w.findChild<QToolButton *>(QStringLiteral("BtnShortcut8"))->isEnabled());   // 销售开单
         QVERIFY(w.findChild<QToolButton *>(QStringLiteral("BtnShortcut3"))->isEnabled());    // 办理会员
     }
 

@@ -31,9 +31,11 @@ using Factory = std::function<QWidget *()>;
 
 // Entries of the registry that run an action instead of opening a window
 // (the location entries show their window modally themselves, or only a
-// message while no tracking address is set).
+// message while no tracking address is set; the rental order opens a new
+// window of its own each time, whose inputs tst_rentalorderwindow checks).
 const QStringList kActions = {QStringLiteral("DataBackup"), QStringLiteral("SyncClockWithServer"),
-                              QString::fromUtf8("TFrmGps:车辆定位"), QString::fromUtf8("TFrmGps:行驶轨迹")};
+                              QString::fromUtf8("TFrmGps:车辆定位"), QString::fromUtf8("TFrmGps:行驶轨迹"),
+                              QStringLiteral("TFrmFixInfo")};
 
 QString describe(const QList<QWidget *> &widgets)
 {

@@ -244,6 +244,8 @@ private slots:
         QVERIFY(staff.grpDuplicate->isHidden());
         QVERIFY(!staff.grpMode->isHidden());
         QVERIFY(staff.rbUpdate->isChecked());
+        // A table whose first item is keyed by a document number offers the duplicate choice.
+        Sql::exec(m_db, QStringLiteral("DELETE FROM ExcelInsertList WHERE TableName = 'CustomInfo_Hmd'"));
         Sql::exec(m_db, QStringLiteral("INSERT INTO ExcelInsertList (TableName, PX, LCaption, ZDCodeFlag) "
                                        "VALUES ('CustomInfo_Hmd', 1, '单号', 1)"));
         TFrmExcelInsertList black(QStringLiteral("CustomInfo_Hmd"), QStringLiteral("黑名单导入"), 0);
