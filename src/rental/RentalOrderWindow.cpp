@@ -10,6 +10,7 @@
 #include "db/Sql.h"
 #include "rental/RentalOrderForms.h"
 #include "rental/RentalOrderLinks.h"
+#include "sms/SmsLinks.h"
 #include "shell/ScreenRegistry.h"
 #include "ui/Combos.h"
 #include "ui/CommonDialogs.h"
@@ -330,13 +331,19 @@ void TFrmFixInfo::buildButtons()
     plain(bottom, QStringLiteral("BtnTuiyajin"), QStringLiteral("退还押金"), [this] { refundDeposit(); });
     auto *sms = menu(bottom, QStringLiteral("BtnMsg"), QStringLiteral("短信发送"),
                      {{QStringLiteral("actUserSms"), QStringLiteral("用户短信")}, {QStringLiteral("actSettleSms"), QStringLiteral("结算短信")}});
-    for (QPushButton *b : {followUp, sms}) {
-        b->setEnabled(false);
-        b->setToolTip(QStringLiteral("暂未开放"));
-    }
+    followUp->setEnabled(false);
+    followUp->setToolTip(QStringLiteral("暂未开放"));
+    sms->setEnabled(HasRight(CanSendRentalSms));
     bottom->addStretch();
     plain(bottom, QStringLiteral("BtnClose"), QStringLiteral("关闭"), [this] { close(); });
 
+    // The customer's message (kind 3) and the settlement message (kind 5) of this order.
+    const auto sendSms = [this](int kind) {
+        if (!actionAllowed(CanSendRentalSms)) return;
+        OpenSmsSender({orderId()}, kind, lineField("CarCode")->text().trimmed(), this);
+    };
+    connect(m_actions[QStringLiteral("actUserSms")], &QAction::triggered, this, [sendSms] { sendSms(3); });
+    connect(m_actions[QStringLiteral("actSettleSms")], &QAction::triggered, this, [sendSms] { sendSms(5); });
     connect(m_actions[QStringLiteral("actNewOrder")], &QAction::triggered, this, [this] { resetOrder(false); });
     connect(m_actions[QStringLiteral("actKeepCustomer")], &QAction::triggered, this, [this] { resetOrder(true); });
     connect(m_actions[QStringLiteral("actAudit")], &QAction::triggered, this, [this] { changeState(SC::Audit); });

@@ -1,4 +1,5 @@
 #include "rental/SettlementWindow.h"
+#include "sms/SmsLinks.h"
 
 #include "cash/CashDialogs.h"
 #include "core/CommonServices.h"
@@ -92,10 +93,12 @@ TFrmHuanCarJiesuan::TFrmHuanCarJiesuan(qint64 id, QWidget *parent)
 
     connect(button("btnSave", QStringLiteral("保存")), &QPushButton::clicked, this, [this] { save(); });
     connect(button("BtnPrint", QStringLiteral("打印")), &QPushButton::clicked, this, [this] { print(); });
-    // The SMS screen is not part of this program yet: shown, not usable.
+    // The settlement message (kind 5) to the order's customer.
     QPushButton *sms = button("btnSms", QStringLiteral("发送短信"));
-    sms->setEnabled(false);
     sms->setVisible(HasRight(Rental::CanSendRentalSms));
+    connect(sms, &QPushButton::clicked, this, [this] {
+        if (orderId() > 0) OpenSmsSender({orderId()}, 5, order().text(QStringLiteral("CarCode")).trimmed(), this);
+    });
     connect(button("btnClose", QStringLiteral("关闭")), &QPushButton::clicked, this, [this] { reject(); });
 
     connect(m_returnTime, &QLineEdit::textChanged, this, [this] { if (isLoaded()) measure(true); });
