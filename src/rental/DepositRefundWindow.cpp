@@ -125,25 +125,8 @@ bool TFrmTuiyajin::save()
     r.plannedDate = m_plannedDate->date();
     r.amount = *amount;
     const QString user = userId();
-    try {
-        const bool done = applyWithReceipt(QStringLiteral("租赁退押金"), -*amount, [&](const Database &db) {
-            RentalService::P_RepZulinInfoSave_Tuiya(db, r, user);
-        });
-        if (!done) return false;
-    } catch (const InputError &e) {
-        showRefusal(e.message(), e.field());
-        return false;
-    } catch (const RuleError &e) {
-        showRefusal(e.message(), QString());
-        return false;
-    } catch (const std::exception &e) {
-        showSaveError(e, QStringLiteral("btnSaveClick"));
-        return false;
-    }
-    ShowInfo(QStringLiteral("保存成功！"), this);
-    // Reloaded: a second click cannot send the same refund again.
-    loadOrder(orderId());
-    return true;
+    return saveWithReceipt(QStringLiteral("租赁退押金"), -*amount,
+                           [&](const Database &db) { RentalService::P_RepZulinInfoSave_Tuiya(db, r, user); });
 }
 
 void TFrmTuiyajin::print()

@@ -293,3 +293,22 @@ void TRentalMoneyWindow::done(int r)
     }
     QDialog::done(r);
 }
+
+bool TRentalMoneyWindow::saveWithReceipt(const QString &title, Money net, const std::function<void(const Database &)> &apply)
+{
+    try {
+        if (!applyWithReceipt(title, net, apply)) return false;
+    } catch (const InputError &e) {
+        showRefusal(e.message(), e.field());
+        return false;
+    } catch (const RuleError &e) {
+        showRefusal(e.message(), QString());
+        return false;
+    } catch (const std::exception &e) {
+        showSaveError(e, QStringLiteral("btnSaveClick"));
+        return false;
+    }
+    ShowInfo(QStringLiteral("保存成功！"), this);
+    loadOrder(orderId());
+    return true;
+}

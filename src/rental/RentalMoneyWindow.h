@@ -82,6 +82,10 @@ protected:
     // False when the operator closed the receipt dialog ("收款取消，如需要操作请
     // 重新保存！" is shown); errors of `apply` are thrown.
     bool applyWithReceipt(const QString &title, Money net, const std::function<void(const Database &)> &apply);
+    // The save of both windows: applyWithReceipt with its refusals and errors
+    // shown, then "保存成功！" and the order read again, so a second click
+    // cannot send the same money twice. True when saved.
+    bool saveWithReceipt(const QString &title, Money net, const std::function<void(const Database &)> &apply);
 
     void done(int r) override;
 

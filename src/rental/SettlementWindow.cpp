@@ -253,24 +253,8 @@ bool TFrmHuanCarJiesuan::save()
     r.settler = staffCode(m_settler);
     r.settleNote = m_settleNote->text();
     const QString user = userId();
-    try {
-        const bool done = applyWithReceipt(QStringLiteral("租赁结算收款"), collect - refund, [&](const Database &db) {
-            RentalService::P_RepZulinInfoSave_HCJiesuan(db, r, user);
-        });
-        if (!done) return false;
-    } catch (const InputError &e) {
-        showRefusal(e.message(), e.field());
-        return false;
-    } catch (const RuleError &e) {
-        showRefusal(e.message(), QString());
-        return false;
-    } catch (const std::exception &e) {
-        showSaveError(e, QStringLiteral("btnSaveClick"));
-        return false;
-    }
-    ShowInfo(QStringLiteral("保存成功！"), this);
-    loadOrder(orderId());
-    return true;
+    return saveWithReceipt(QStringLiteral("租赁结算收款"), collect - refund,
+                           [&](const Database &db) { RentalService::P_RepZulinInfoSave_HCJiesuan(db, r, user); });
 }
 
 void TFrmHuanCarJiesuan::print()
