@@ -66,14 +66,7 @@ QComboBox *staffCombo(QWidget *parent, const QString &name)
         ReportError(e, kUnit, QStringLiteral("FormCreate"), QStringLiteral("读取人员错误"));
     }
     // The operator is the default, also when not among the listed staff.
-    if (DM_data) {
-        ComboSelectByCode(c, DM_data->UserId);
-        if (c->currentIndex() <= 0) {
-            c->addItem(DM_data->UserName.isEmpty() ? DM_data->UserId : DM_data->UserName);
-            c->setItemData(c->count() - 1, DM_data->UserId, ComboRole::StaffCode);
-            c->setCurrentIndex(c->count() - 1);
-        }
-    }
+    ComboSelectOperator(c);
     return c;
 }
 

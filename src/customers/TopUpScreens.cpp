@@ -135,15 +135,7 @@ TFrmChongzhiDuihuan::TFrmChongzhiDuihuan(qint64 customId, int mode, QWidget *par
     } catch (const DbError &e) {
         ReportError(e, kUnit, QStringLiteral("FormShow"), QStringLiteral("读取人员错误"));
     }
-    if (DM_data) {
-        ComboSelectByCode(handler, DM_data->UserId);
-        if (handler->currentIndex() <= 0) {
-            // The operator handles it when not among the listed staff.
-            handler->addItem(DM_data->UserName.isEmpty() ? DM_data->UserId : DM_data->UserName);
-            handler->setItemData(handler->count() - 1, DM_data->UserId, ComboRole::StaffCode);
-            handler->setCurrentIndex(handler->count() - 1);
-        }
-    }
+    ComboSelectOperator(handler);   // the operator handles it when not among the listed staff
     pair(og, op, QStringLiteral("经办人员"), handler, 0, 1);
     auto *date = new QDateEdit(op);
     date->setObjectName(QStringLiteral("dtpDate"));

@@ -1,4 +1,5 @@
 #include "ui/Combos.h"
+#include "core/DataModule.h"
 #include "ui/Messages.h"
 #include "core/Session.h"
 #include "db/DbError.h"
@@ -241,4 +242,14 @@ void ComboAutoComplete(QComboBox *combo)
             return;
         }
     }
+}
+
+void ComboSelectOperator(QComboBox *combo)
+{
+    if (!DM_data) return;
+    ComboSelectByCode(combo, DM_data->UserId);
+    if (combo->currentIndex() > 0) return;
+    combo->addItem(DM_data->UserName.isEmpty() ? DM_data->UserId : DM_data->UserName);
+    combo->setItemData(combo->count() - 1, DM_data->UserId, ComboRole::StaffCode);
+    combo->setCurrentIndex(combo->count() - 1);
 }

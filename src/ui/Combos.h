@@ -66,6 +66,9 @@ int ComboIndexOfId(const QComboBox *combo, int id);
 // Selects the entry of that staff code; nothing selected when the code is
 // empty or not in the list.
 void ComboSelectByCode(QComboBox *combo, const QString &staffCode);
+// Selects the operator in a staff drop-down, adding them as the last entry
+// when they are not among the listed staff.
+void ComboSelectOperator(QComboBox *combo);
 
 // On leaving a staff drop-down: selects the entry whose text was typed, or
 // the staff member whose code was typed. An unknown text shows "此人员不存在!",
