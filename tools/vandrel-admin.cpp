@@ -1,6 +1,7 @@
 // vandrel-admin: creates or checks the schema on the configured database,
 // prints what it holds, and fills a sample shop.
 #include "admin/DemoData.h"
+#include "admin/Generator.h"
 #include "core/AppPaths.h"
 #include "core/DataModule.h"
 #include "core/IniFile.h"
@@ -16,6 +17,7 @@
 #include <QThread>
 #include <QUuid>
 #include <csignal>
+#include <optional>
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -28,6 +30,8 @@ static int usage()
             "  init   create the schema on an empty database, or check it\n"
             "  info   engine, schema version and rows per table\n"
             "  demo   fill a small sample shop (on a new database)\n"
+            "  generate --scale tiny|small|large [--seed N]\n"
+            "         fill a new database with years of a generated shop\n"
             "  hash-password   read a password from standard input, print its hash\n"
             "  sms-send [--loop]   send the queued text messages once (or keep sending)\n"
             "                  through the gateway of SYS.INI [SmsGateway]\n"
@@ -37,6 +41,51 @@ static int usage()
 }
 
 static volatile std::sig_atomic_t g_stop = 0;
+
+// Creates the schema when the database is empty, then generates a shop of
+// the chosen size, showing the progress on stderr.
+static int generate(const QStringList &args, QTextStream &out)
+{
+    std::optional<Generator::Scale> scale;
+    quint64 seed = 1;
+    for (int i = 0; i < args.size(); ++i) {
+        const bool hasValue = i + 1 < args.size();
+        if (args.at(i) == QLatin1String("--scale") && hasValue) {
+            scale = Generator::scaleFromName(args.at(++i));
+            if (!scale) return usage();
+        } else if (args.at(i) == QLatin1String("--seed") && hasValue) {
+            bool ok = false;
+            seed = args.at(++i).toULongLong(&ok);
+            if (!ok) return usage();
+        } else {
+            return usage();
+        }
+    }
+    if (!scale) return usage();
+    IniFile ini(AppPaths::iniPath());
+    const DbConfig config = databaseConfigFromIni(ini, AppPaths::homeDir());
+    try {
+        Database db = Database::open(config, QStringLiteral("admin"));
+        const Schema::Check check = Schema::check(db);
+        if (check.state == Schema::State::Empty) {
+            Schema::create(db, Passwords::hash(Startup::defaultOperatorPassword()));
+        } else if (check.state != Schema::State::Current) {
+            fprintf(stderr, "%s\n", check.message.toUtf8().constData());
+            return 1;
+        }
+        const Generator::Summary sum = Generator::generate(db, *scale, seed, [](const QString &stage, qint64 done, qint64 total) {
+            fprintf(stderr, "\r%s %lld/%lld   ", stage.toUtf8().constData(), done, total);
+            if (done == total) fprintf(stderr, "\n");
+        });
+        out << "generated the " << Generator::scaleName(*scale) << " shop (seed " << seed << ") on " << config.describe() << " in "
+            << sum.ms / 1000.0 << " s\n";
+        for (const auto &r : sum.rows) out << QStringLiteral("  %1 %2\n").arg(r.first, -28).arg(r.second);
+        return 0;
+    } catch (const DbError &e) {
+        fprintf(stderr, "vandrel-admin: %s\n", e.message().toUtf8().constData());
+        return 1;
+    }
+}
 
 // Sends what is due; with --loop keeps going every IntervalSeconds until
 // SIGTERM or SIGINT. Exit 0 when every attempted message went out.
@@ -82,6 +131,7 @@ int main(int argc, char **argv)
     if (args.isEmpty()) return usage();
     const QString cmd = args.first();
     if (cmd == QLatin1String("sms-send")) return smsSend(args.mid(1), out);
+    if (cmd == QLatin1String("generate")) return generate(args.mid(1), out);
     if (args.size() != 1) return usage();
     if (cmd == QLatin1String("hash-password")) {
         QTextStream in(stdin);

@@ -55,7 +55,7 @@ Check check(const Database &db)
     return c;
 }
 
-static void resetIdentities(const Database &db)
+void resetIdentities(const Database &db)
 {
     // Seed rows may carry explicit ids; move every identity past them.
     const auto cols = Sql::rows(db, QStringLiteral(

@@ -25,6 +25,9 @@ Check check(const Database &db);
 // Creates everything on an empty database in one transaction, with the
 // administrator "ADMIN" holding the given password hash. Throws DbError.
 void create(const Database &db, const QString &adminPasswordHash);
+// PostgreSQL: moves every identity past the largest key its table holds
+// (after rows were written with explicit keys).
+void resetIdentities(const Database &db);
 
 // Opens the database for use: creates the schema when it is empty; throws
 // DbError with a clear message when it holds another version or foreign
