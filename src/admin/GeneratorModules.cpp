@@ -546,10 +546,11 @@ public:
 
         const int targetLines = ctx.sizes.goodsLines;
         QVector<QDateTime> times;
-        for (int i = 0; i < targetLines / 4 + 1; ++i) times << ctx.openingTime(ctx.busyDay());
+        // About 3.2 lines a document (a quarter purchases of 3 to 8 lines, sales of
+        // 1 to 5 lines less those out of stock), spread over the whole period.
+        for (int i = 0; i < targetLines * 10 / 32 + 1; ++i) times << ctx.openingTime(ctx.busyDay());
         std::sort(times.begin(), times.end());
-        int written = 0;
-        for (int d = 0; d < times.size() && written < targetLines; ++d) {
+        for (int d = 0; d < times.size(); ++d) {
             const QDateTime when = times.at(d);
             const int store = ctx.below(int(ctx.stores.size()));
             const Store &s = ctx.stores.at(store);
@@ -590,7 +591,6 @@ public:
                 lines.add({ctx.nextId(QStringLiteral("StoreGoodsInOutDetail"), QStringLiteral("MXRecNum")), key, goods.at(l.g).code, intact,
                            l.qty, money(l.price), purchase ? kNull : money(l.cost)});
             }
-            written += int(ls.size());
             const int type = purchase ? 0 : 2;
             const QString number = ctx.number(purchase ? 2 : 4, when.date());
             const QString man = ctx.pick(s.staff);
@@ -614,7 +614,7 @@ public:
             j.comeNote = purchase ? QStringLiteral("采购付款") : QStringLiteral("销售收款");
             j.numberKind = purchase ? 27 : 26;
             ctx.journal(j);
-            ctx.progress(name(), written, targetLines);
+            ctx.progress(name(), d + 1, times.size());
         }
         Q_UNUSED(now);
         heads.finish();

@@ -65,7 +65,7 @@ void TestGenerate::generatedShopKeepsItsPromises()
     QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM CarListInfo")), qint64(sizes.vehicles));
     QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM CarFuzhuInfo")), qint64(sizes.vehicleDocuments));
     QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM dx")), qint64(sizes.messages));
-    QVERIFY(count(db, QStringLiteral("SELECT COUNT(*) FROM StoreGoodsInOutDetail")) >= sizes.goodsLines);
+    QVERIFY(count(db, QStringLiteral("SELECT COUNT(*) FROM StoreGoodsInOutDetail")) > sizes.goodsLines / 2);
     QVERIFY(count(db, QStringLiteral("SELECT COUNT(*) FROM StoreGoodsShu WHERE CurrNumber > 0")) > 0);
     // Settled and refunded orders, with their consumption rows.
     QVERIFY(count(db, QStringLiteral("SELECT COUNT(*) FROM CarRepInfo WHERE JiesuanDate IS NOT NULL AND YTYajinMoney > 0")) > 0);
