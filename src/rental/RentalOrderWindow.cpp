@@ -1,4 +1,5 @@
 #include "rental/RentalOrderWindow.h"
+#include "service/FollowUpScreens.h"
 
 #include "cash/CashDialogs.h"
 #include "core/CommonServices.h"
@@ -322,17 +323,17 @@ void TFrmFixInfo::buildButtons()
     top->addStretch();
 
     plain(bottom, QStringLiteral("btnImage"), QStringLiteral("图片管理"), [this] { openPictures(); });
-    // The follow-up entry and the SMS screen are not part of this program
-    // yet: their buttons stay visible and disabled.
-    auto *followUp = plain(bottom, QStringLiteral("btnHui"), QStringLiteral("回访处理"), [] {});
+    plain(bottom, QStringLiteral("btnHui"), QStringLiteral("回访处理"), [this] {
+        if (!actionAllowed(RightFollowUp)) return;
+        OpenFollowUpEdit(orderId(), 0, nullptr, -1, this);
+        refreshStored();
+    });
     plain(bottom, QStringLiteral("btnBance"), QStringLiteral("还车结算"), [this] { returnAndSettle(); });
     plain(bottom, QStringLiteral("BtnShouyin"), QStringLiteral("租金收银"), [this] { collectRent(); });
     plain(bottom, QStringLiteral("BtnYayin"), QStringLiteral("押金收银"), [this] { collectDeposit(); });
     plain(bottom, QStringLiteral("BtnTuiyajin"), QStringLiteral("退还押金"), [this] { refundDeposit(); });
     auto *sms = menu(bottom, QStringLiteral("BtnMsg"), QStringLiteral("短信发送"),
                      {{QStringLiteral("actUserSms"), QStringLiteral("用户短信")}, {QStringLiteral("actSettleSms"), QStringLiteral("结算短信")}});
-    followUp->setEnabled(false);
-    followUp->setToolTip(QStringLiteral("暂未开放"));
     sms->setEnabled(HasRight(CanSendRentalSms));
     bottom->addStretch();
     plain(bottom, QStringLiteral("BtnClose"), QStringLiteral("关闭"), [this] { close(); });

@@ -16,6 +16,9 @@
 #include "vehicles/MaintenanceScreens.h"
 #include "service/ServiceScreens.h"
 #include "service/ReminderScreens.h"
+#include "service/FollowUpScreens.h"
+#include "rental/BoardScreens.h"
+#include "rental/RentalAnalysisScreens.h"
 
 void registerAdminScreens();
 
@@ -44,4 +47,7 @@ void registerAllScreens()
     registerSettlementScreens();
     registerSmsScreens();
     registerStockScreens();
+    registerFollowUpScreens();
+    registerBoardScreens();
+    registerRentalAnalysisScreens();
 }

@@ -197,6 +197,13 @@ QString underRepairCondition(const QString &plateColumn)
         .arg(plateColumn);
 }
 
+QString underRepairCondition(const QString &plateColumn, const QString &beganBefore)
+{
+    QString sql = underRepairCondition(plateColumn);
+    sql.chop(1);
+    return sql + QStringLiteral(" AND (r.BeginDate IS NULL OR r.BeginDate < %1))").arg(beganBefore);
+}
+
 bool isUnderRepair(const Database &db, const QString &plate)
 {
     return Sql::scalar(db, QStringLiteral("SELECT 1 FROM CarFuzhuInfo WHERE CarCPH = ? AND DanjuType = 3 AND EndDate IS NULL LIMIT 1"),

@@ -77,6 +77,9 @@ Contact partnerContact(const Database &db, const QString &name);
 // A vehicle is under repair while one of its maintenance documents has no
 // completion date. The condition on a plate column, and the plates.
 QString underRepairCondition(const QString &plateColumn);
+// The same, counting only documents begun before `beganBefore` (an SQL
+// expression, usually "?" bound to a time); one without a begin counts.
+QString underRepairCondition(const QString &plateColumn, const QString &beganBefore);
 bool isUnderRepair(const Database &db, const QString &plate);
 QStringList underRepairPlates(const Database &db);
 

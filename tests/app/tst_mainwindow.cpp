@@ -176,7 +176,7 @@ private slots:
         // Screens of areas not built yet are shown disabled.
         QVERIFY(entryAction(w, QStringLiteral("租赁开单"))->isEnabled());
         QVERIFY(entryAction(w, QStringLiteral("租赁分析"))->isVisible());
-        QVERIFY(!entryAction(w, QStringLiteral("租赁分析"))->isEnabled());
+        QVERIFY(entryAction(w, QStringLiteral("租赁分析"))->isEnabled());
         QVERIFY(entryAction(w, QStringLiteral("初始化列"))->isEnabled());
         QVERIFY(w.findChild<QToolButton *>(QStringLiteral("BtnShortcut5"))->isEnabled());    // 租车开单
         QVERIFY(!w.findChild<QToolButton *>(QStringLiteral("BtnShortcut8"))->isEnabled());   // 销售开单

@@ -1,0 +1,435 @@
+#include "service/FollowUpScreens.h"
+
+#include "core/CommonServices.h"
+#include "core/CoreServices.h"
+#include "core/DataModule.h"
+#include "core/Session.h"
+#include "db/DbError.h"
+#include "db/InputError.h"
+#include "db/Sql.h"
+#include "rental/RentalOrderWindow.h"
+#include "settings/Dictionary.h"
+#include "shell/ScreenRegistry.h"
+#include "ui/DataGrid.h"
+#include "ui/Messages.h"
+#include "ui/RecordEditor.h"
+#include "ui/Widgets.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QString s(const char *text) { return QString::fromUtf8(text); }
+
+GridColumn col(const char *field, const char *caption, int width = 80, ColumnKind kind = ColumnKind::Text)
+{
+    return GridColumn{QString::fromLatin1(field), s(caption), width, kind};
+}
+
+FilterChoice choice(const char *caption, const char *sql) { return {s(caption), QString::fromLatin1(sql)}; }
+
+constexpr int RightFollowUpList = 201900;
+constexpr int RightDoFollowUp = 201901;
+constexpr int RightFollowUpSms = 201902;
+constexpr int RightCustomerFollowUp = 301100;
+
+// Walks a list screen's rows and gives each row's key.
+class KeyCursor : public ViewRecordCursor {
+public:
+    explicit KeyCursor(TListScreen *list) : ViewRecordCursor(list->grid()), m_list(list) {}
+    QVariant value(int) const override { return m_list->model()->keyAt(row()); }
+
+private:
+    TListScreen *m_list;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------- editor
+
+TFrmHuifangEdit::TFrmHuifangEdit(qint64 id, FollowUp::Mode mode, RecordCursor *list, int keyColumn, QWidget *parent)
+    : QDialog(parent), m_id(id), m_mode(mode), m_list(list), m_keyColumn(keyColumn)
+{
+    setObjectName(s("TFrmHuifangEdit"));
+    setWindowTitle(mode == FollowUp::OrderMode ? s("租赁回访") : s("客户回访"));
+    resize(860, 620);
+    auto *top = new QVBoxLayout(this);
+    m_code = new QLabel(this);
+    m_code->setObjectName(s("lblDanhao"));
+    m_code->setVisible(mode == FollowUp::OrderMode);
+    top->addWidget(m_code);
+
+    auto *form = new QGridLayout;
+    top->addLayout(form);
+    int cell = 0;
+    auto place = [&](const char *caption, QWidget *w) {
+        form->addWidget(inputLabel(s(caption), w, this), cell / 4, (cell % 4) * 2);
+        form->addWidget(w, cell / 4, (cell % 4) * 2 + 1);
+        ++cell;
+    };
+    place("客户编号", m_customCode = readOnly("CustomCode"));
+    place("客户名称", m_customName = readOnly("CustomName"));
+    place("客户类型", m_customType = readOnly("CustomType"));
+    place("性别", m_sex = readOnly("CustomSex"));
+    place("手机号", m_phone = readOnly("MobilePhone"));
+    place("地址", m_address = readOnly("CustomAdder"));
+    place("积分", m_points = readOnly("DanJifen"));
+    place("余额", m_balance = readOnly("DanMoneys"));
+
+    m_history = new QTableWidget(0, 9, this);
+    m_history->setObjectName(s("DBGrid1"));
+    m_history->setHorizontalHeaderLabels({s("回访日期"), s("回访人员"), s("对驾驶员"), s("对业务员"), s("好评情况"), s("差评情况"),
+                                          s("建议情况"), s("业务单号"), s("回访说明")});
+    m_history->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_history->verticalHeader()->setDefaultSectionSize(22);
+    m_history->setAccessibleName(s("回访记录"));
+    top->addWidget(m_history, 1);
+
+    auto *visit = new QGridLayout;
+    top->addLayout(visit);
+    m_options = new QListWidget(this);
+    m_options->setObjectName(s("CheckListBox1"));
+    m_options->setAccessibleName(s("回访选项"));
+    visit->addWidget(m_options, 0, 0, 5, 1);
+    auto grades = [this](const char *name) {
+        auto *c = new QComboBox(this);
+        c->setObjectName(QString::fromLatin1(name));
+        c->addItem(QString());
+        c->addItems(FollowUp::grades());
+        return c;
+    };
+    m_driver = grades("HuifangEnd");
+    m_sales = grades("YewuHuifangResult");
+    m_caller = readOnly("HuifangMan");
+    m_date = new QDateEdit(this);
+    m_date->setObjectName(s("HuifangDate"));
+    m_date->setDisplayFormat(s("yyyy-MM-dd"));
+    m_date->setCalendarPopup(true);
+    m_notes = new QPlainTextEdit(this);
+    m_notes->setObjectName(s("Notes"));
+    visit->addWidget(inputLabel(s("对驾驶员"), m_driver, this), 0, 1);
+    visit->addWidget(m_driver, 0, 2);
+    visit->addWidget(inputLabel(s("对业务员"), m_sales, this), 1, 1);
+    visit->addWidget(m_sales, 1, 2);
+    visit->addWidget(inputLabel(s("回访人员"), m_caller, this), 2, 1);
+    visit->addWidget(m_caller, 2, 2);
+    visit->addWidget(inputLabel(s("回访日期"), m_date, this), 3, 1);
+    visit->addWidget(m_date, 3, 2);
+    visit->addWidget(inputLabel(s("回访说明"), m_notes, this), 4, 1);
+    visit->addWidget(m_notes, 4, 2);
+
+    auto *buttons = new QHBoxLayout;
+    top->addLayout(buttons);
+    auto button = [&](const char *name, const char *text, auto handler) {
+        auto *b = new QPushButton(s(text), this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setAutoDefault(false);
+        connect(b, &QPushButton::clicked, this, handler);
+        buttons->addWidget(b);
+        return b;
+    };
+    auto *prior = button("btnPrior", "上一条", [this] { step(-1); });
+    auto *next = button("btnNext", "下一条", [this] { step(1); });
+    prior->setEnabled(m_list != nullptr);
+    next->setEnabled(m_list != nullptr);
+    buttons->addStretch();
+    m_save = button("btnSave", "保存", [this] { save(); });
+    button("btnClose", "关闭", [this] { reject(); });
+
+    write_sys_log(DM_data ? DM_data->UserId : QString(), windowTitle(), s("进入") + windowTitle());
+    load();
+}
+
+TFrmHuifangEdit::~TFrmHuifangEdit()
+{
+    write_sys_log(DM_data ? DM_data->UserId : QString(), windowTitle(), s("退出") + windowTitle());
+}
+
+QLineEdit *TFrmHuifangEdit::readOnly(const char *name)
+{
+    auto *e = new QLineEdit(this);
+    e->setObjectName(QString::fromLatin1(name));
+    e->setReadOnly(true);
+    return e;
+}
+
+void TFrmHuifangEdit::load()
+{
+    m_loaded = false;
+    m_save->setEnabled(false);
+    try {
+        const Database db = appDatabase();
+        const FollowUp::Subject subject = FollowUp::loadSubject(db, m_mode, m_id);
+        if (!subject.found) {
+            ShowInfo(m_mode == FollowUp::OrderMode ? s("租赁单不存在，可能已被删除！") : s("客户不存在，可能已被删除！"), this);
+            return;
+        }
+        m_code->setText(s("租赁单号：") + subject.orderCode);
+        m_customCode->setText(subject.customCode);
+        m_customName->setText(subject.customName);
+        m_customType->setText(subject.customType);
+        m_sex->setText(subject.sex);
+        m_phone->setText(subject.phone);
+        m_address->setText(subject.address);
+        m_points->setText(subject.points);
+        m_balance->setText(subject.balance);
+
+        const auto rows = FollowUp::history(db, m_mode, m_id);
+        m_history->setRowCount(int(rows.size()));
+        static const char *const fields[] = {"HuifangDate", "HuifangManName", "HuifangEnd", "YewuHuifangResult", "HuifangNote1",
+                                             "HuifangNote2", "HuifangNote3", "Dancode", "Notes"};
+        for (int r = 0; r < rows.size(); ++r)
+            for (int c = 0; c < 9; ++c) {
+                QVariant v = rows.at(r).value(QString::fromLatin1(fields[c]));
+                const QString text = c == 0 ? Sql::toDateTime(v).toString(s("yyyy-MM-dd hh:mm")) : v.toString();
+                m_history->setItem(r, c, new QTableWidgetItem(text));
+            }
+
+        m_options->clear();
+        auto group = [&](const QString &heading, int itemId) {
+            auto *h = new QListWidgetItem(heading, m_options);
+            h->setFlags(Qt::ItemIsEnabled);
+            for (const auto &v : Dictionary::values(db, itemId)) {
+                auto *item = new QListWidgetItem(v.text, m_options);
+                item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+                item->setCheckState(Qt::Unchecked);
+            }
+        };
+        group(FollowUp::goodHeading(), FollowUp::GoodPoints);
+        group(FollowUp::complaintHeading(), FollowUp::Complaints);
+        group(FollowUp::suggestionHeading(), FollowUp::Suggestions);
+        m_driver->setCurrentIndex(0);
+        m_sales->setCurrentIndex(0);
+        m_notes->clear();
+        m_caller->setText(DM_data ? DM_data->UserName : QString());
+        m_date->setDate(db.serverNow().date());
+        m_loaded = true;
+        m_save->setEnabled(true);
+    } catch (const DbError &e) {
+        ShowInfo(e.message(), this);
+    }
+}
+
+bool TFrmHuifangEdit::save()
+{
+    if (!m_loaded) return false;
+    QStringList items;
+    QVector<bool> ticked;
+    for (int i = 0; i < m_options->count(); ++i) {
+        items << m_options->item(i)->text();
+        ticked << (m_options->item(i)->checkState() == Qt::Checked);
+    }
+    const FollowUp::OptionTexts texts = FollowUp::joinTicked(items, ticked);
+    FollowUp::Visit v;
+    v.mode = m_mode;
+    v.id = m_id;
+    v.driverResult = m_driver->currentText();
+    v.salesResult = m_sales->currentText();
+    v.goodPoints = texts.goodPoints;
+    v.complaints = texts.complaints;
+    v.suggestions = texts.suggestions;
+    v.notes = m_notes->toPlainText();
+    const Database db = appDatabase();
+    if (m_date->date().isValid()) {
+        const QDateTime now = db.serverNow();
+        v.visitDate = m_date->date() == now.date() ? now : QDateTime(m_date->date(), now.time());
+    }
+    try {
+        FollowUp::recordVisit(db, v, DM_data ? DM_data->UserId : QString());
+    } catch (const InputError &e) {
+        ShowInfo(e.message(), this);
+        m_sales->setFocus();
+        return false;
+    } catch (const RuleError &e) {
+        ShowInfo(e.message(), this);
+        return false;
+    } catch (const DbError &) {
+        ShowInfo(s("保存失败,请重新操作!"), this);
+        return false;
+    }
+    ShowInfo(s("保存成功!"), this);
+    load();
+    return true;
+}
+
+void TFrmHuifangEdit::step(int delta)
+{
+    if (!m_list) return;
+    const int row = m_list->row() + delta;
+    if (row < 0) {
+        ShowInfo(s("已到第一条记录!"), this);
+        return;
+    }
+    if (row >= m_list->count()) {
+        ShowInfo(s("已到最后一条记录!"), this);
+        return;
+    }
+    m_list->setRow(row);
+    m_id = m_list->value(m_keyColumn).toLongLong();
+    load();
+}
+
+void OpenFollowUpEdit(qint64 id, int mode, RecordCursor *list, int keyColumn, QWidget *parent)
+{
+    TFrmHuifangEdit dialog(id, mode == 1 ? FollowUp::CustomerMode : FollowUp::OrderMode, list, keyColumn, parent);
+    dialog.exec();
+}
+
+// ---------------------------------------------------------------- rental follow-up list
+
+TFrmZulinHuifangList::TFrmZulinHuifangList(QWidget *parent) : TListScreen(parent)
+{
+    setObjectName(s("TFrmZulinHuifangList"));
+    setScreenName(s("租赁回访查询"));
+    setGridSection(s("DBGrid1_ZulinHuifangCX"));
+    setExportTitle(s("租赁回访表"));
+    setQueryOnShow(false);
+    setBaseQuery(FollowUp::listSelect(), s("COALESCE(a.FixType, 0) IN (0, 2) AND a.DanjuFlags & 4 = 0"));
+    setKey(s("FixNum"), {{s("CarDate"), Qt::DescendingOrder}});
+    setDepartScope(s("a"));
+    setColumns({col("CarDate", "租赁日期", 110, ColumnKind::DateTime), col("CarCode", "租赁单号", 130), col("DepartName", "门店"),
+                col("UserName", "客户姓名"), col("MobilePhone", "手机号", 100), col("CarCPH", "车牌号"), col("QixianType", "计费模式", 60),
+                col("CarBeginDate", "期限开始", 110, ColumnKind::DateTime), col("CarEndDate", "期限结束", 110, ColumnKind::DateTime),
+                col("HuanCarDate", "还车日期", 110, ColumnKind::DateTime), col("JiesuanDate", "结算日期", 110, ColumnKind::DateTime),
+                col("TuiyaDate", "最后退押日期", 110, ColumnKind::DateTime), col("HuifangEnd", "回访结果"),
+                col("EndHuifangManName", "回访员", 60), col("EndHuifangDate", "回访日期", 110, ColumnKind::DateTime),
+                col("ZulinFlagName", "租赁状态", 90), col("DanjuFlagName", "单据状态", 90), col("YewuManName", "业务员", 60),
+                col("SumMoneys", "总应收", 80, ColumnKind::Money)});
+    addButton(s("btnHuifang"), s("执行回访"), RightDoFollowUp, [this] { followUpCurrent(); });
+    addButton(s("btnDetail"), s("单据详情"), 0, [this] { rowActivated(grid()->currentRow()); });
+    addStandardButtons(QueryButton | SearchButton | ExportButton | CloseButton);
+    addToolbarStretch();
+
+    FilterDef date{FilterKind::DateRange, s("cbDate"), s("制单日期"), {},
+                   {choice("租赁日期", "a.CarDate"), choice("打印日期", "a.PrintDate"), choice("审核日期", "a.CheckDate"),
+                    choice("回访日期", "a.EndHuifangDate"), choice("还车日期", "a.HuanCarDate"), choice("结算日期", "a.JiesuanDate"),
+                    choice("预退押金日期", "a.YYTuiyajinDate"), choice("退押日期", "a.TuiyaDate")}};
+    date.defaultOn = true;
+    addFilter(date);
+    addFilter({FilterKind::Person, s("cbStaff"), s("人员"), {},
+               {choice("制单员", "a.InputMan = ?"), choice("经手人", "a.JSMan = ?"), choice("业务员", "(a.YewuMan = ? OR a.YewuMan2 = ?)"),
+                choice("还车员", "a.HuanCarMan = ?"), choice("结算员", "a.JiesuanMan = ?"), choice("退押员", "a.TuiyaMan = ?"),
+                choice("打印员", "a.PrintMan = ?"), choice("审核员", "a.CheckMan = ?"), choice("回访员", "a.EndHuifangMan = ?")},
+               {}, {}, [](QComboBox *c) { LoadStaffCombo(c); }});
+    addFilter({FilterKind::IdCombo, s("cbDepart"), s("门店"), {s("a.DepartID")}, {}, {}, {}, [](QComboBox *c) { LoadLookupCombo(c, 2); }});
+    addFilter({FilterKind::Text, s("edtCarCode"), s("租赁单号"), {s("a.CarCode")}});
+    addFilter({FilterKind::Text, s("edtUserName"), s("客户姓名"), {s("a.UserName")}});
+    addFilter({FilterKind::Text, s("edtPhone"), s("电话"), {s("a.UserTele"), s("a.MobilePhone")}});
+    addFilter({FilterKind::Text, s("edtCustomCode"), s("客户编号"), {s("a.CustomCode")}});
+    addFilter({FilterKind::Text, s("edtCarCPH"), s("车牌号"), {s("a.CarCPH")}});
+
+    auto *cell = new QWidget(this);
+    auto *h = new QHBoxLayout(cell);
+    h->setContentsMargins(0, 0, 0, 0);
+    m_state = new QComboBox(cell);
+    m_state->setObjectName(s("cbState"));
+    m_state->addItem(s("全部"));
+    m_state->addItems(FollowUp::stateCaptions());
+    m_state->setCurrentIndex(FollowUp::kNotFollowedUp + 1);
+    h->addWidget(inputLabel(s("状态"), m_state, cell));
+    h->addWidget(m_state);
+    addFilterCell(cell);
+}
+
+void TFrmZulinHuifangList::buildConditions(FilterBuilder &f) const
+{
+    TListScreen::buildConditions(f);
+    FollowUp::addStateCondition(f, m_state->currentIndex() - 1, appDatabase().serverNow(),
+                                GetSysParam(FollowUp::SettledOnlyParam) == 1);
+}
+
+void TFrmZulinHuifangList::prepareFirstShow()
+{
+    if (DM_data && DM_data->FollowUpFromReminder() == 1) {
+        if (auto *date = findChild<QCheckBox *>(s("cbDate"))) date->setChecked(false);
+        if (filterPanel()) filterPanel()->setVisible(false);
+        m_state->setCurrentIndex(FollowUp::kNotFollowedUp + 1);
+        QMetaObject::invokeMethod(this, [this] { runQuery(); }, Qt::QueuedConnection);
+    }
+}
+
+void TFrmZulinHuifangList::closeEvent(QCloseEvent *event)
+{
+    if (DM_data) DM_data->FollowUpFromReminder() = 0;
+    TListScreen::closeEvent(event);
+}
+
+void TFrmZulinHuifangList::followUpCurrent()
+{
+    if (!HasRight(RightDoFollowUp)) return;
+    const int row = grid()->currentRow();
+    if (!model()->isOpen() || row < 0 || row >= model()->rowCount()) return;
+    KeyCursor cursor(this);
+    OpenFollowUpEdit(model()->keyAt(row).toLongLong(), FollowUp::OrderMode, &cursor, 0, this);
+    refreshQuery();
+}
+
+void TFrmZulinHuifangList::rowActivated(int row)
+{
+    if (!model()->isOpen() || row < 0 || row >= model()->rowCount()) return;
+    OpenRentalOrder(model()->keyAt(row).toLongLong());
+}
+
+// ---------------------------------------------------------------- customer follow-ups
+
+TFrmHuifangList::TFrmHuifangList(QWidget *parent) : TListScreen(parent)
+{
+    setObjectName(s("TFrmHuifangList"));
+    setScreenName(s("客户回访"));
+    setGridSection(s("DBGrid1_CustomHuifang1"));
+    setExportTitle(s("客户回访信息表"));
+    setQueryOnShow(false);
+    setBaseQuery(s("SELECT a.CustomID, a.CustomCode, a.CustomName, a.CustomSex, a.CustomTel, a.CustomAdder, a.DepartID, "
+                   "(SELECT d.DepartName FROM Department d WHERE d.DepartID = a.DepartID) AS DepartName, "
+                   "(SELECT t.TypeName FROM CustomInfo_Type t WHERE t.CustomType = a.CustomType AND t.TypeFlag = 0) AS TypeName, "
+                   "(SELECT COUNT(*) FROM CustomInfo_Hf b WHERE b.CustomID = a.CustomID AND b.HuifangFlag = 1) AS HfCount, "
+                   "(SELECT MAX(b.HuifangDate) FROM CustomInfo_Hf b WHERE b.CustomID = a.CustomID AND b.HuifangFlag = 1) AS LastHfDate "
+                   "FROM CustomInfo a"));
+    setKey(s("CustomID"), {{s("CustomCode"), Qt::AscendingOrder}});
+    setDepartScope(s("a"));
+    setColumns({col("DepartName", "部门"), col("TypeName", "客户类型"), col("CustomCode", "客户编号", 90), col("CustomName", "客户名称", 100),
+                col("CustomSex", "性别", 40), col("CustomTel", "电话", 100), col("CustomAdder", "地址", 160),
+                col("HfCount", "回访次数", 60, ColumnKind::Int), col("LastHfDate", "回访日期", 110, ColumnKind::DateTime)});
+    addButton(s("btnHuifang"), s("执行回访"), RightCustomerFollowUp, [this] { followUpCurrent(); });
+    addStandardButtons(QueryButton | SearchButton | ExportButton | CloseButton);
+    addToolbarStretch();
+    addFilter({FilterKind::Text, s("edtCode"), s("客户编号"), {s("a.CustomCode")}});
+    addFilter({FilterKind::Text, s("edtName"), s("客户名称"), {s("a.CustomName")}});
+    addFilter({FilterKind::Text, s("edtTel"), s("电话"), {s("a.CustomTel"), s("a.CustomByTel")}});
+    addFilter({FilterKind::Text, s("edtAdder"), s("地址"), {s("a.CustomAdder")}});
+    addFilter({FilterKind::IdCombo, s("cbDepart"), s("部门"), {s("a.DepartID")}, {}, {}, {}, [](QComboBox *c) { LoadLookupCombo(c, 2); }});
+    addFilter({FilterKind::State, s("cbState"), s("状态"), {},
+               {choice("正常", "a.CustomFlag & 1 = 0"), choice("停用", "a.CustomFlag & 1 = 1"), choice("全部", "")}});
+}
+
+void TFrmHuifangList::followUpCurrent()
+{
+    if (!HasRight(RightCustomerFollowUp)) return;
+    const int row = grid()->currentRow();
+    if (!model()->isOpen() || row < 0 || row >= model()->rowCount()) return;
+    KeyCursor cursor(this);
+    OpenFollowUpEdit(model()->keyAt(row).toLongLong(), FollowUp::CustomerMode, &cursor, 0, this);
+    refreshQuery();
+}
+
+void TFrmHuifangList::rowActivated(int) { followUpCurrent(); }
+
+void registerFollowUpScreens()
+{
+    auto &r = ScreenRegistry::instance();
+    r.add({s("TFrmZulinHuifangList"), s("租赁回访"), RightFollowUpList, ScreenKind::Tab,
+           [](QWidget *p) -> QWidget * { return new TFrmZulinHuifangList(p); }});
+    r.add({s("TFrmHuifangList"), s("客户回访"), RightCustomerFollowUp, ScreenKind::Tab,
+           [](QWidget *p) -> QWidget * { return new TFrmHuifangList(p); }});
+}
