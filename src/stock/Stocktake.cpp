@@ -2,6 +2,7 @@
 
 #include "core/CoreServices.h"
 #include "core/DocumentService.h"
+#include "core/FilterBuilder.h"
 #include "db/DbError.h"
 #include "db/InputError.h"
 #include "db/Sql.h"
@@ -199,12 +200,17 @@ ApplyResult apply(const Database &db, qint64 pdId, const QString &userId)
     return result;
 }
 
-QString linesSelect()
+StockQueries::Built linesQuery(const Database &db, qint64 pdId, const StockQueries::GoodsFilter &goods, bool onlyChanged)
 {
-    return QStringLiteral("SELECT a.SelfCode, a.GoodsName, a.Model, a.Style, a.Unit, a.ChucangCode, b.ZMNumber, b.SRNumber, b.AvePrice, "
-                          "b.OldAvePrice, ROUND(COALESCE(b.SRNumber, 0) * COALESCE(b.AvePrice, 0), 4) AS KCmoney, b.PDMXFlag, b.PDID, "
-                          "b.GoodsState, b.PDRecNum, a.MuluID "
-                          "FROM GoodsInfoList a JOIN StorePDDetail b ON a.GoodsCode = b.GoodsCode");
+    FilterBuilder f(db.dialect());
+    StockQueries::addGoods(f, goods, QStringLiteral("a"));
+    QString sql = QStringLiteral("SELECT a.SelfCode, a.GoodsName, a.Model, a.Style, a.Unit, a.ChucangCode, b.ZMNumber, b.SRNumber, b.AvePrice, "
+                                 "b.OldAvePrice, ROUND(COALESCE(b.SRNumber, 0) * COALESCE(b.AvePrice, 0), 4) AS KCmoney, b.PDMXFlag, b.PDID, "
+                                 "b.GoodsState, b.PDRecNum "
+                                 "FROM GoodsInfoList a JOIN StorePDDetail b ON a.GoodsCode = b.GoodsCode WHERE b.PDID = ?");
+    if (onlyChanged) sql += QStringLiteral(" AND b.PDMXFlag = 1");
+    sql += f.where();
+    return {sql, QVariantList{pdId} + f.binds()};
 }
 
 QString listSelect()

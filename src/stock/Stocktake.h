@@ -1,6 +1,7 @@
 #pragma once
 #include "db/Database.h"
 #include "db/Money.h"
+#include "stock/StockQueries.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -77,9 +78,10 @@ struct ApplyResult {
 // balance of the count equals its counted quantity.
 ApplyResult apply(const Database &db, qint64 pdId, const QString &userId);
 
-// Select of the stocktaking grid (no ORDER BY), for the count `pdId` bound as
-// the first value; the filters add their conditions after it.
-QString linesSelect();
+// The lines of a count as the stocktaking grid shows them (key PDRecNum, no
+// ORDER BY), with the goods conditions and, with onlyChanged, only the
+// lines marked changed ("只显示变动数据").
+StockQueries::Built linesQuery(const Database &db, qint64 pdId, const StockQueries::GoodsFilter &goods, bool onlyChanged);
 // Select of the stocktaking list with StoreName, CZYName and PDFlagsName.
 QString listSelect();
 
