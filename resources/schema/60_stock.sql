@@ -183,10 +183,14 @@ CREATE TABLE StorePD (
     StoreID INTEGER NOT NULL,
     PDDate TIMESTAMP NOT NULL,
     CZY VARCHAR(30),
-    PDFlags @FLAG@
+    PDFlags @FLAG@,
+    PDDay DATE NOT NULL
 );
 
 CREATE INDEX IX_StorePD_Store ON StorePD (StoreID, PDDate);
+
+-- One count per warehouse and day (PDDay is the day of PDDate)
+CREATE UNIQUE INDEX UX_StorePD_StoreDay ON StorePD (PDType, StoreID, PDDay);
 
 -- Stocktake lines, one per goods item and condition
 CREATE TABLE StorePDDetail (

@@ -11,6 +11,7 @@
 #include "staff/StaffDemo.h"
 #include "staff/StaffService.h"
 #include "stock/StockDemo.h"
+#include "stock/StocktakeDemo.h"
 #include "vehicles/VehicleDemo.h"
 #include "vehicles/MaintenanceDemo.h"
 #include "service/ServiceDemo.h"
@@ -108,6 +109,7 @@ void DemoData::fill(const Database &db)
     fillRentalDemo(db);
     fillCashDemo(db);
     fillStockDemo(db);
+    fillStocktakeDemo(db);
     fillMaintenanceDemo(db);
     fillServiceDemo(db);
     tx.commit();

@@ -89,7 +89,7 @@ Documents::SaveResult save(const Database &db, int inOutType, const std::optiona
                            const QVector<Line> &docLines, const QString &userId, const SaveOptions &options)
 {
     const Documents::DocumentKind &kind = Stock::documentKind(inOutType);
-    const bool outgoing = inOutType == Stock::Transfer ? options.outgoing : Stock::kindIsOutgoing(inOutType);
+    const bool outgoing = (inOutType == Stock::Transfer || inOutType == Stock::Stocktake) ? options.outgoing : Stock::kindIsOutgoing(inOutType);
     const qint64 keptFlags = loaded ? (loaded->integer(QStringLiteral("InOutFlags")) & Stock::FlagHidden) : 0;
     header.setValue(QStringLiteral("InOutFlags"), keptFlags | (outgoing ? Stock::FlagOut : 0));
     header.setValue(QStringLiteral("YewuFlag"), 0);

@@ -33,7 +33,7 @@ bool checkedOnSave(int inOutType, bool outgoing);
 bool keepsCost(int inOutType, bool outgoing);
 
 struct SaveOptions {
-    bool outgoing = false;   // direction of the row; fixed by the kind except for transfers
+    bool outgoing = false;   // direction of the row; fixed by the kind except for transfers and stocktakes
     bool auditNow = false;   // the kind audits at save (system parameters)
 };
 

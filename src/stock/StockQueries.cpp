@@ -9,6 +9,8 @@ namespace StockQueries {
 namespace {
 
 // A subtree of the catalogue: the node and all its descendants.
+} // namespace
+
 void addGoods(FilterBuilder &f, const GoodsFilter &g, const QString &alias)
 {
     f.contains(alias + QStringLiteral(".SelfCode"), g.selfCode);
@@ -18,6 +20,8 @@ void addGoods(FilterBuilder &f, const GoodsFilter &g, const QString &alias)
         f.add(alias + QStringLiteral(".MuluID IN (SELECT MuluID FROM GoodsMulu WHERE Paths LIKE ? OR MuluID = ?)"),
               {QStringLiteral("%,") + QString::number(g.muluId) + QStringLiteral(",%"), g.muluId});
 }
+
+namespace {
 
 QString whereOf(const FilterBuilder &f, const QString &fixed)
 {

@@ -8,6 +8,8 @@
 #include <QVariantList>
 #include <QVector>
 
+class FilterBuilder;
+
 // The selects of the stock query, the goods movement summary and the stock
 // movement query, built from plain filter structs with every value bound.
 // None of them has an ORDER BY (the paged grid orders by its key).
@@ -24,6 +26,10 @@ struct GoodsFilter {
     QString selfCode, goodsName, model;
     qint64 muluId = -1;
 };
+
+// The goods conditions on the goods table of `alias`: number, name and model
+// contain the text, the catalogue node or any node below it.
+void addGoods(FilterBuilder &f, const GoodsFilter &g, const QString &alias);
 
 // Stock query rows: every goods item crossed with every warehouse in use,
 // also those without stock. Key: RowKey.

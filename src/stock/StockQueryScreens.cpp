@@ -72,6 +72,8 @@ qint64 chosenId(const QComboBox *c)
     return v.isValid() && !v.isNull() ? v.toLongLong() : -1;
 }
 
+} // namespace
+
 // Warehouses in use, with a blank first entry.
 void loadStores(QComboBox *c)
 {
@@ -99,6 +101,8 @@ void addGoodsInputs(TListScreen *screen, GoodsFilterInputs &g, const std::functi
     add(cell(screen, QStringLiteral("型号"), g.edtModel));
     add(cell(screen, QStringLiteral("商品类别"), g.cbMulu, pick));
 }
+
+namespace {
 
 QString sumsText(const QStringList &captions, const QVector<Money> &values)
 {

@@ -19,6 +19,12 @@ struct GoodsFilterInputs {
     StockQueries::GoodsFilter values() const;
 };
 
+// Places the four goods inputs ("商品编号", "商品名称", "型号", "商品类别" with
+// its picker) through `add`.
+void addGoodsInputs(TListScreen *screen, GoodsFilterInputs &g, const std::function<void(QWidget *)> &add);
+// Warehouses in use, with a blank first entry.
+void loadStores(QComboBox *c);
+
 // "库房查询": quantity and value of every goods item in every warehouse in use.
 class TFrmStoreChaxun : public TListScreen {
     Q_OBJECT

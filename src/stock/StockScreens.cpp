@@ -1,6 +1,7 @@
 #include "stock/StockScreens.h"
 #include "stock/GoodsScreens.h"
 #include "stock/StockQueryScreens.h"
+#include "stock/StocktakeScreens.h"
 #include "stock/WarehouseScreen.h"
 
 void registerStockScreens()
@@ -8,4 +9,5 @@ void registerStockScreens()
     registerGoodsScreens();
     registerWarehouseScreen();
     registerStockQueryScreens();
+    registerStocktakeScreens();
 }
