@@ -18,6 +18,7 @@
 #include "service/ReminderScreens.h"
 
 void registerAdminScreens();
+void registerTradeScreens();
 
 // Each area adds its register function here.
 
@@ -44,4 +45,5 @@ void registerAllScreens()
     registerSettlementScreens();
     registerSmsScreens();
     registerStockScreens();
+    registerTradeScreens();
 }
