@@ -263,7 +263,7 @@ TFrmEntryDialog::TFrmEntryDialog(Screen screen, const ReceiptRequest &request, Q
 
     // Rental and account movements only: no balance offset, no vouchers
     // for a top-up (its money is the balance itself).
-    if (screen == Screen::Receipt && request.syType > 0)
+    if (screen == Screen::Receipt && request.syType > 0 && request.syType != SaleKind)
         for (QWidget *w : m_customerOnly) w->hide();
     if (request.preset && !request.preset->sameAs(Money())) {
         m_amount->setValue(*request.preset);
@@ -353,7 +353,7 @@ JournalEntry TFrmEntryDialog::collect() const
     e.banks[0] = part("BankID", "BankMoney");
     e.banks[1] = part("BankID2", "BankMoney2");
     e.banks[2] = part("BankID3", "BankMoney3");
-    if (m_screen == Screen::Receipt && m_request.syType <= 0) {
+    if (m_screen == Screen::Receipt && (m_request.syType <= 0 || m_request.syType == SaleKind)) {
         e.balanceOffset = field<TMoneyEdit>("HYMoney")->value();
         e.voucherCodes = field<QLineEdit>("DJQCodeList")->text().trimmed();
         e.voucherMoney = field<TMoneyEdit>("DJQMoney")->value();
@@ -393,7 +393,11 @@ bool TFrmEntryDialog::save(bool print)
     }
     JournalEntry saved;
     try {
-        saved = post(db(), e, m_screen == Screen::Payment ? PaymentNumber : ReceiptNumber, m_request.change);
+        saved = post(db(), e,
+                     m_request.numberKind > 0           ? m_request.numberKind
+                     : m_screen == Screen::Payment ? PaymentNumber
+                                                   : ReceiptNumber,
+                     m_request.change);
     } catch (const InputError &err) {
         tell(err.message(), this);
         focusNamed(this, err.field());

@@ -39,6 +39,8 @@ struct ReceiptRequest {
     QString title;
     bool mustSave = false;
     std::optional<Money> preset;
+    // Serial kind of the row's number; 0: receipts 12, payments 13.
+    int numberKind = 0;
     // What the dialog shows as the business record when it does not exist
     // yet (its number may be empty until `change.before` writes it).
     std::optional<CashJournal::BusinessInfo> business;

@@ -21,6 +21,7 @@
 #include "rental/RentalAnalysisScreens.h"
 
 void registerAdminScreens();
+void registerTradeScreens();
 
 // Each area adds its register function here.
 
@@ -50,4 +51,5 @@ void registerAllScreens()
     registerFollowUpScreens();
     registerBoardScreens();
     registerRentalAnalysisScreens();
+    registerTradeScreens();
 }

@@ -343,9 +343,9 @@ TFrmGoodsCodeInoutChaXun::TFrmGoodsCodeInoutChaXun(int pickKind, QWidget *parent
 
     addStandardButtons(QueryButton);
     addButton(QStringLiteral("btnDetail"), QStringLiteral("单据详情"), Stock::RightDocumentDetails, [this] { btnDetailClick(); });
-    // Opening, changing and settling documents belong to their own screens.
-    addButton(QStringLiteral("btnEdit"), QStringLiteral("修改"), 0, [] {});
-    addButton(QStringLiteral("btnSettle"), QStringLiteral("余款处理"), 0, [] {});
+    // Changing and settling documents open their own screens.
+    addButton(QStringLiteral("btnEdit"), QStringLiteral("修改"), 0, [this] { btnEditClick(); });
+    addButton(QStringLiteral("btnSettle"), QStringLiteral("余款处理"), 0, [this] { btnSettleClick(); });
     addButton(QStringLiteral("btnPrivilegedPrint"), QStringLiteral("特权打印"), Stock::RightPrivilegedPrint, [this] { btnPrivilegedPrintClick(); });
     if (pickKind > 0) addButton(QStringLiteral("btnPick"), QStringLiteral("选中返回"), 0, [this] { btnPickClick(); });
     addStandardButtons(SearchButton | ExportButton);
@@ -462,9 +462,48 @@ void TFrmGoodsCodeInoutChaXun::updateButtons()
     if (QPushButton *b = button(QStringLiteral("btnDetail"))) b->setEnabled(row && HasRight(Stock::RightDocumentDetails));
     if (QPushButton *b = button(QStringLiteral("btnPrivilegedPrint")))
         b->setEnabled(row && (flags.toLongLong() & Stock::FlagPrinted) && HasRight(Stock::RightPrivilegedPrint));
-    for (const char *name : {"btnEdit", "btnSettle"})
-        if (QPushButton *b = button(QString::fromLatin1(name))) b->setEnabled(false);
+    const int kind = current(QStringLiteral("InOutType")).toInt();
+    const qint64 f = flags.toLongLong();
+    // 修改: documents not printed yet, of the kinds that have a screen
+    // (transfers by their out row); 余款处理: audited purchases and sales.
+    if (QPushButton *b = button(QStringLiteral("btnEdit")))
+        b->setEnabled(row && !(f & Stock::FlagPrinted) && openerFor(kind, f) != nullptr);
+    if (QPushButton *b = button(QStringLiteral("btnSettle"))) b->setEnabled(row && (f & Stock::FlagAudited) && kind <= Stock::SaleReturn && settler(kind));
 }
+
+void TFrmGoodsCodeInoutChaXun::setDocumentOpeners(DocumentOpener open, DocumentSettler settle)
+{
+    s_opener = std::move(open);
+    s_settler = std::move(settle);
+}
+
+TFrmGoodsCodeInoutChaXun::DocumentOpener *TFrmGoodsCodeInoutChaXun::openerFor(int kind, qint64 flags)
+{
+    if (!s_opener) return nullptr;
+    if (kind == Stock::Transfer && !(flags & Stock::FlagOut)) return nullptr;
+    return kind <= Stock::SaleReturn ? &s_opener : nullptr;
+}
+
+bool TFrmGoodsCodeInoutChaXun::settler(int kind) { return bool(s_settler) && kind <= Stock::SaleReturn; }
+
+void TFrmGoodsCodeInoutChaXun::btnEditClick()
+{
+    const QVariant key = current(QStringLiteral("InOutRecnum"));
+    if (!key.isValid() || !s_opener) return;
+    s_opener(current(QStringLiteral("InOutType")).toInt(), key.toLongLong(), this);
+    refreshQuery(QStringLiteral("btnEditClick"));
+}
+
+void TFrmGoodsCodeInoutChaXun::btnSettleClick()
+{
+    const QVariant key = current(QStringLiteral("InOutRecnum"));
+    if (!key.isValid() || !s_settler) return;
+    s_settler(current(QStringLiteral("InOutType")).toInt(), key.toLongLong(), this);
+    refreshQuery(QStringLiteral("btnSettleClick"));
+}
+
+TFrmGoodsCodeInoutChaXun::DocumentOpener TFrmGoodsCodeInoutChaXun::s_opener;
+TFrmGoodsCodeInoutChaXun::DocumentSettler TFrmGoodsCodeInoutChaXun::s_settler;
 
 void TFrmGoodsCodeInoutChaXun::rowActivated(int row)
 {
@@ -516,13 +555,14 @@ void TFrmGoodsCodeInoutChaXun::btnPickClick()
     emit picked();
 }
 
-QString PickStockDocument(int kindChoice, QWidget *parent)
+QString PickStockDocument(int kindChoice, QWidget *parent, int printState)
 {
     QDialog dlg(parent);
     dlg.setObjectName(QStringLiteral("FrmPickStockDocument"));
     dlg.setWindowTitle(QStringLiteral("出入查询"));
     auto *layout = new QVBoxLayout(&dlg);
     auto *list = new TFrmGoodsCodeInoutChaXun(kindChoice, &dlg);
+    list->cbPrintState->setCurrentIndex(printState);
     layout->addWidget(list);
     QObject::connect(list, &TFrmGoodsCodeInoutChaXun::picked, &dlg, &QDialog::accept);
     QObject::connect(list, &TListScreen::closeRequested, &dlg, &QDialog::reject);

@@ -3,6 +3,7 @@
 #include "ui/ListScreen.h"
 
 #include <QDialog>
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -77,6 +78,20 @@ public:
     void btnPrivilegedPrintClick();
     void btnPickClick();
     QString pickedNumber() const { return m_picked; }
+    void btnEditClick();
+    void btnSettleClick();
+
+    // The document screens register how "修改" opens a document (kind, key)
+    // and how "余款处理" takes its money; the buttons stay disabled without.
+    using DocumentOpener = std::function<void(int inOutType, qint64 key, QWidget *parent)>;
+    using DocumentSettler = std::function<void(int inOutType, qint64 key, QWidget *parent)>;
+    static void setDocumentOpeners(DocumentOpener open, DocumentSettler settle);
+
+private:
+    static DocumentOpener *openerFor(int kind, qint64 flags);
+    static bool settler(int kind);
+    static DocumentOpener s_opener;
+    static DocumentSettler s_settler;
 
 signals:
     void picked();
@@ -106,7 +121,8 @@ public:
 
 void ShowStockDocument(qint64 inOutRecnum, QWidget *parent = nullptr);
 // Opens the movement query modally in pick mode (1 purchase receipts, 3
-// sales documents); the chosen InOutNo, empty when none.
-QString PickStockDocument(int kindChoice, QWidget *parent = nullptr);
+// sales documents) on the documents of a print state (2 printed, 5
+// audited: the choices of "打印审核"); the chosen InOutNo, empty when none.
+QString PickStockDocument(int kindChoice, QWidget *parent = nullptr, int printState = 2);
 
 void registerStockQueryScreens();

@@ -179,7 +179,7 @@ private slots:
         QVERIFY(entryAction(w, QStringLiteral("租赁分析"))->isEnabled());
         QVERIFY(entryAction(w, QStringLiteral("初始化列"))->isEnabled());
         QVERIFY(w.findChild<QToolButton *>(QStringLiteral("BtnShortcut5"))->isEnabled());    // 租车开单
-        QVERIFY(!w.findChild<QToolButton *>(QStringLiteral("BtnShortcut8"))->isEnabled());   // 销售开单
+        QVERIFY(w.findChild<QToolButton *>(QStringLiteral("BtnShortcut8"))->isEnabled());    // 销售开单
         QVERIFY(w.findChild<QToolButton *>(QStringLiteral("BtnShortcut3"))->isEnabled());    // 办理会员
     }
 

@@ -1,0 +1,171 @@
+#include "TestDb.h"
+#include "../ui/MessageRecorder.h"
+
+#include "core/DataModule.h"
+#include "db/TransactionGuard.h"
+#include "stock/StockLedger.h"
+#include "db/Sql.h"
+#include "stock/StockTables.h"
+#include "trade/LineDocumentWindow.h"
+#include "ui/Combos.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+using Trade::GridLine;
+
+namespace {
+
+QString s(const char *t) { return QString::fromUtf8(t); }
+Money m(const char *t) { return Money::parse(QString::fromLatin1(t)); }
+
+struct Shop {
+    Database db = TestDb::fresh();
+    qint64 w1 = 0, battery = 0, store = 0;
+    Shop()
+    {
+        TestDb::installDataModule(db);
+        w1 = Sql::insertId(db, s("INSERT INTO YansecimaKf (TypeCode, TypeName, ZTFlags, TypeFlags) VALUES ('K1', '总库', 0, 2)"), {}, QStringLiteral("StoreID"));
+        battery = Sql::insertId(db, s("INSERT INTO GoodsInfoList (SelfCode, GoodsName, GoodsFlag, BuyPrice, SalePrice) VALUES ('SP01', '锂电池', 0, 10, 50)"), {},
+                                QStringLiteral("GoodsCode"));
+        store = Sql::insertId(db, s("INSERT INTO ClientInfo (ClientCode, ClientName, LeixingFlag) VALUES ('M1', '门店甲', 1)"), {}, QStringLiteral("ClientID"));
+        Sql::exec(db, s("INSERT INTO DepartPeson (C_code, C_name, UserClass) VALUES ('S01', '张三', 31)"));
+        // Stock in: an audited receipt of 10.
+        auto r = LineDocumentService::save(db, Trade::lineDocumentKind(Stock::PurchaseReceipt), std::nullopt, header(), {line("10", "10")}, QStringLiteral("ADMIN"));
+        LineDocumentService::markPrinted(db, Trade::lineDocumentKind(Stock::PurchaseReceipt), r.key, QStringLiteral("ADMIN"), true);
+    }
+    ~Shop()
+    {
+        LineDocumentWindow::setPrintHook({});
+        LineDocumentWindow::setMoneyHook({});
+        db.close();
+    }
+    Record header() const
+    {
+        Record r(&Stock::storeGoodsInOut());
+        r.setValue(QStringLiteral("StoreID"), w1);
+        r.setValue(QStringLiteral("SellMan"), QStringLiteral("S01"));
+        return r;
+    }
+    GridLine line(const char *amount, const char *price) const
+    {
+        GridLine g;
+        g.line.goodsCode = battery;
+        g.line.amount = m(amount);
+        g.line.salePrice = m(price);
+        g.selfCode = QStringLiteral("SP01");
+        return g;
+    }
+    qint64 flagsOf(const QVariant &key) const { return Sql::scalar(db, s("SELECT InOutFlags FROM StoreGoodsInOut WHERE InOutRecnum = ?"), {key}).toLongLong(); }
+};
+
+void fillSale(LineDocumentWindow &w, const Shop &shop, const QVector<GridLine> &lines)
+{
+    auto pick = [&](const char *column, int id) {
+        auto *cb = qobject_cast<QComboBox *>(w.input(QString::fromLatin1(column)));
+        cb->setCurrentIndex(ComboIndexOfId(cb, id));
+    };
+    pick("StoreID", int(shop.w1));
+    pick("ClientID", int(shop.store));
+    ComboSelectByCode(qobject_cast<QComboBox *>(w.input(QStringLiteral("SellMan"))), QStringLiteral("S01"));
+    qobject_cast<QLineEdit *>(w.input(QStringLiteral("Note")))->setText(s("O'Brien 要发票"));
+    w.setLines(lines);
+}
+
+} // namespace
+
+class TestLineDocumentWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { TestDb::homeDir(); }
+
+    // Validation in order; a refused save keeps what was typed.
+    void refusedSaveKeepsTheInput()
+    {
+        Shop shop;
+        DM_data->SysParams[31] = 1;
+        MessageRecorder rec;
+        LineDocumentWindow w(Trade::lineDocumentKind(Stock::Sale));
+        w.show();
+        QVERIFY(w.editing());
+        QVERIFY(!w.saveDocument());
+        QVERIFY(rec.saw(s("请选择库房！")));
+        fillSale(w, shop, {shop.line("11", "50")});   // more than on hand
+        QVERIFY(!w.saveDocument());
+        QVERIFY(rec.texts().last().contains(s("负库不允许保存")));
+        QVERIFY(w.editing());
+        QCOMPARE(w.lines().size(), 1);
+        QCOMPARE(qobject_cast<QLineEdit *>(w.input(QStringLiteral("Note")))->text(), s("O'Brien 要发票"));
+    }
+
+    // Parameter 31 at 1: a failed print marks nothing; a print that
+    // succeeded with the collection cancelled leaves the sale printed and
+    // audited with the money still owed.
+    void printFirstThenMarkAuditAndCollect()
+    {
+        Shop shop;
+        DM_data->SysParams[31] = 1;
+        MessageRecorder rec;
+        LineDocumentWindow w(Trade::lineDocumentKind(Stock::Sale));
+        w.show();
+        fillSale(w, shop, {shop.line("2", "50")});
+        QVERIFY(w.saveDocument());
+        const QVariant key = w.currentKey();
+        QVERIFY(key.isValid());
+        QCOMPARE(shop.flagsOf(key) & 6, qint64(0));
+
+        LineDocumentWindow::setPrintHook([](const Record &header, const QVector<GridLine> &) {
+            return header.text(QStringLiteral("Note")) == QString::fromUtf8("never");
+        });
+        int asked = 0;
+        LineDocumentWindow::setMoneyHook([&](const QVariant &, const LineDocumentService::AlsoDo &) {
+            ++asked;
+            return false;   // the operator closed the collection
+        });
+        QVERIFY(!w.printDocument());
+        QVERIFY(rec.saw(s("打印出错！")));
+        QCOMPARE(shop.flagsOf(key) & 6, qint64(0));
+        QCOMPARE(asked, 0);
+
+        LineDocumentWindow::setPrintHook([](const Record &header, const QVector<GridLine> &) {
+            return header.text(QStringLiteral("Note")) == QString::fromUtf8("O'Brien 要发票");
+        });
+        QVERIFY(w.printDocument());
+        QCOMPARE(asked, 1);
+        QCOMPARE(shop.flagsOf(key) & 6, qint64(6));
+        QCOMPARE(Money::fromVariant(Sql::scalar(shop.db, s("SELECT COALESCE(DJMoneys, 0) - COALESCE(SYmoneys, 0) FROM StoreGoodsInOut WHERE InOutRecnum = ?"), {key})),
+                 m("100"));
+    }
+
+    // The collection saved with the print: marked, audited and collected together.
+    void collectionWithThePrint()
+    {
+        Shop shop;
+        DM_data->SysParams[31] = 1;
+        MessageRecorder rec;
+        LineDocumentWindow w(Trade::lineDocumentKind(Stock::Sale));
+        w.show();
+        fillSale(w, shop, {shop.line("2", "50")});
+        QVERIFY(w.saveDocument());
+        const QVariant key = w.currentKey();
+        LineDocumentWindow::setPrintHook([](const Record &, const QVector<GridLine> &) { return true; });
+        LineDocumentWindow::setMoneyHook([&](const QVariant &k, const LineDocumentService::AlsoDo &also) {
+            TransactionGuard tx(shop.db);
+            Record doc(&Stock::storeGoodsInOut());
+            doc.setValue(QStringLiteral("InOutRecnum"), k);
+            also(shop.db, doc);
+            LineDocumentService::addCollected(shop.db, k, m("60"));
+            tx.commit();
+            return true;
+        });
+        QVERIFY(w.printDocument());
+        QCOMPARE(shop.flagsOf(key) & 6, qint64(6));
+        QCOMPARE(Money::fromVariant(Sql::scalar(shop.db, s("SELECT SYmoneys FROM StoreGoodsInOut WHERE InOutRecnum = ?"), {key})), m("60"));
+        QCOMPARE(StockLedger::fn_StoreNumber_DQ(shop.db, shop.w1, shop.battery, s("完好")), m("8"));
+    }
+};
+
+QTEST_MAIN(TestLineDocumentWindow)
+#include "tst_linedocumentwindow.moc"
