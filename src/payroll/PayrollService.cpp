@@ -276,3 +276,60 @@ RunResult P_ZulinRepCalGs(const Database &db, int year, int month, const QString
 }
 
 } // namespace PayrollService
+
+namespace PayrollService {
+
+namespace {
+QVector<QVariantHash> hashes(const Database &db, const QString &sql, const QVariantList &binds)
+{
+    QVector<QVariantHash> out;
+    for (const QSqlRecord &r : Sql::rows(db, sql, binds)) {
+        QVariantHash h;
+        for (int i = 0; i < r.count(); ++i) h.insert(r.fieldName(i).toLower(), r.value(i));   // engines differ in the case of names
+        out << h;
+    }
+    return out;
+}
+void personFilter(QString &sql, QVariantList &binds, qint64 departId, const QString &staffCode)
+{
+    if (departId >= 0) {
+        sql += QStringLiteral(" AND b.DepartID = ?");
+        binds << departId;
+    }
+    if (!staffCode.isEmpty()) {
+        sql += QStringLiteral(" AND b.C_code = ?");
+        binds << staffCode;
+    }
+}
+} // namespace
+
+QVector<QVariantHash> payRows(const Database &db, int year, int month, qint64 departId, const QString &staffCode)
+{
+    QString sql = QStringLiteral("SELECT d.DepartName AS DepartName, b.C_name AS C_name, o.C_name AS InputManName, a.* FROM FixRepGs a "
+                                 "JOIN DepartPeson b ON b.C_code = a.C_code LEFT JOIN Department d ON d.DepartID = b.DepartID "
+                                 "LEFT JOIN DepartPeson o ON o.C_code = a.InputMan WHERE a.GzYear = ? AND a.GzMonth = ?");
+    QVariantList binds{year, month};
+    personFilter(sql, binds, departId, staffCode);
+    return hashes(db, sql + QStringLiteral(" ORDER BY b.DepartID, b.C_code, b.C_name"), binds);
+}
+
+QVector<QVariantHash> rewardLines(const Database &db, const QDate &from, const QDate &to, qint64 departId, const QString &staffCode, int type)
+{
+    QString sql = QString::fromUtf8("SELECT d.DepartName AS DepartName, b.C_name AS C_name, CASE a.JCtype WHEN 1 THEN '投诉' WHEN 2 THEN '回访满意' "
+                                    "WHEN 3 THEN '回访不满意' ELSE '' END AS JCtypeName, o.C_name AS InputManName, a.* FROM FixRepGs_Detail a "
+                                    "JOIN DepartPeson b ON b.C_code = a.C_code LEFT JOIN Department d ON d.DepartID = b.DepartID "
+                                    "LEFT JOIN DepartPeson o ON o.C_code = a.InputMan WHERE 1 = 1");
+    QVariantList binds;
+    if (from.isValid() && to.isValid()) {
+        sql += QStringLiteral(" AND a.DanjuDate >= ? AND a.DanjuDate < ?");
+        binds << from << to.addDays(1);
+    }
+    personFilter(sql, binds, departId, staffCode);
+    if (type >= 1 && type <= 3) {
+        sql += QStringLiteral(" AND a.JCtype = ?");
+        binds << type;
+    }
+    return hashes(db, sql + QStringLiteral(" ORDER BY b.DepartID, b.C_code, b.C_name"), binds);
+}
+
+} // namespace PayrollService

@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QVariantHash>
 #include <QVector>
 
 // The monthly commission and pay run of the staff and its detail queries
@@ -63,4 +64,13 @@ RunResult P_ZulinRepCalGs(const Database &db, int year, int month, const QString
 // Whether the month has pay rows.
 bool isCalculated(const Database &db, int year, int month);
 
+} // namespace PayrollService
+
+namespace PayrollService {
+// The pay rows of a month (keys: lower-case column names) as "提成核算" lists them (department, name, the
+// calculating operator's name and every FixRepGs column); departId -1 and
+// an empty staffCode for everyone.
+QVector<QVariantHash> payRows(const Database &db, int year, int month, qint64 departId, const QString &staffCode);
+// Reward and penalty lines; from/to invalid: any date; type 0 all, 1..3 JCtype.
+QVector<QVariantHash> rewardLines(const Database &db, const QDate &from, const QDate &to, qint64 departId, const QString &staffCode, int type);
 } // namespace PayrollService

@@ -18,6 +18,8 @@
 #include "service/ReminderScreens.h"
 
 void registerAdminScreens();
+void registerReportScreens();
+void registerPayrollScreens();
 
 // Each area adds its register function here.
 
@@ -37,6 +39,8 @@ void registerAllScreens()
     registerPrintingScreens();
     registerVehicleScreens();
     registerMaintenanceScreens();
+    registerReportScreens();
+    registerPayrollScreens();
     registerServiceScreens();
     registerReminderScreens();
     registerCashScreens();
