@@ -3,6 +3,7 @@
 #include "cash/CashDemo.h"
 #include "customers/CustomerDemo.h"
 #include "partners/PartnerDemo.h"
+#include "payroll/PayrollDemo.h"
 #include "db/DbError.h"
 #include "db/Sql.h"
 #include "db/TransactionGuard.h"
@@ -110,5 +111,6 @@ void DemoData::fill(const Database &db)
     fillStockDemo(db);
     fillMaintenanceDemo(db);
     fillServiceDemo(db);
+    fillPayrollDemo(db);
     tx.commit();
 }

@@ -1,5 +1,6 @@
 #include "TestDb.h"
 
+#include "admin/DemoData.h"
 #include "db/DbError.h"
 #include "db/Sql.h"
 #include "payroll/PayrollService.h"
@@ -155,6 +156,21 @@ private slots:
         QCOMPARE(successes.load(), 2);
         QCOMPARE(count(db, s("SELECT COUNT(*) FROM FixRepGs")), 3);
         QCOMPARE(count(db, s("SELECT COUNT(*) FROM FixRepGs_Detail")), 4);
+    }
+
+    void demoShopHasLastMonthRun()
+    {
+        Database db = TestDb::fresh();
+        DemoData::fill(db);
+        const QDate last = QDate::currentDate().addMonths(-1);
+        QVERIFY(P::isCalculated(db, last.year(), last.month()));
+        const P::PayPeriod p = P::payPeriodOf(db, last.year(), last.month());
+        QCOMPARE(p.from.day(), 26);
+        // A rerun gives the same total.
+        const QString sql = s("SELECT SUM(SumGs) FROM FixRepGs WHERE GzYear = ? AND GzMonth = ?");
+        const Money before = Money::fromVariant(Sql::scalar(db, sql, {last.year(), last.month()}));
+        P::P_ZulinRepCalGs(db, last.year(), last.month(), Admin);
+        QCOMPARE(Money::fromVariant(Sql::scalar(db, sql, {last.year(), last.month()})), before);
     }
 
     void detailsCountEachDocumentOnce()
