@@ -3,6 +3,7 @@
 #include "cash/CashDemo.h"
 #include "customers/CustomerDemo.h"
 #include "partners/PartnerDemo.h"
+#include "payroll/PayrollDemo.h"
 #include "db/DbError.h"
 #include "db/Sql.h"
 #include "db/TransactionGuard.h"
@@ -112,5 +113,6 @@ void DemoData::fill(const Database &db)
     fillStocktakeDemo(db);
     fillMaintenanceDemo(db);
     fillServiceDemo(db);
+    fillPayrollDemo(db);
     tx.commit();
 }

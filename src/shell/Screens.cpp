@@ -22,6 +22,8 @@
 
 void registerAdminScreens();
 void registerTradeScreens();
+void registerReportScreens();
+void registerPayrollScreens();
 
 // Each area adds its register function here.
 
@@ -41,6 +43,8 @@ void registerAllScreens()
     registerPrintingScreens();
     registerVehicleScreens();
     registerMaintenanceScreens();
+    registerReportScreens();
+    registerPayrollScreens();
     registerServiceScreens();
     registerReminderScreens();
     registerCashScreens();

@@ -132,7 +132,12 @@ StatFilterValues TStatScreen::filterValues() const
             break;
         case StatFilterKind::Lookup: {
             const QVariant id = in.combo->currentData(ComboRole::Id);
-            v.values.insert(in.def.key, in.combo->currentIndex() >= 0 && id.isValid() ? id.toLongLong() : qint64(-1));
+            const QVariant code = in.combo->currentData(ComboRole::StaffCode);
+            // A staff list hands on the chosen person's code (text), other lists the id.
+            if (in.combo->currentIndex() >= 0 && code.isValid())
+                v.values.insert(in.def.key, code.toString());
+            else
+                v.values.insert(in.def.key, in.combo->currentIndex() >= 0 && id.isValid() ? id.toLongLong() : qint64(-1));
             break;
         }
         case StatFilterKind::Choice:
