@@ -2,6 +2,7 @@
 #include "../ui/MessageRecorder.h"
 
 #include "core/DataModule.h"
+#include "customers/CustomerForms.h"
 #include "db/InputError.h"
 #include "db/Sql.h"
 #include "rental/PictureStore.h"
@@ -234,6 +235,14 @@ private slots:
         QVERIFY(rec.saw(QStringLiteral("已经非常小了，不能再继续缩小！")));
         QVERIFY(w.saveAs(dir.filePath("copy.jpg")));
         QVERIFY(isJpeg([&] { QFile f(dir.filePath("copy.jpg")); f.open(QIODevice::ReadOnly); return f.readAll(); }()));
+    }
+
+    // The customer window's "人员图片" opens this manager once registered.
+    void customerPicturesRegistered()
+    {
+        TFrmCustomListEdit::pictureOpener() = nullptr;
+        registerPictureScreens();
+        QVERIFY(bool(TFrmCustomListEdit::pictureOpener()));
     }
 };
 

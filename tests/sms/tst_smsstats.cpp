@@ -6,6 +6,7 @@
 #include "shell/ScreenRegistry.h"
 #include "sms/SmsScreens.h"
 #include "sms/SmsStatScreens.h"
+#include "staff/StaffListScreens.h"
 #include "ui/Combos.h"
 
 #include <QCheckBox>
@@ -141,6 +142,8 @@ private slots:
         const ScreenInfo *s = ScreenRegistry::instance().find(QStringLiteral("TFrmMsginfoSum"));
         QVERIFY(s);
         QCOMPARE(s->right, 303200);
+        // The staff list's "短信" goes to the sender too.
+        QVERIFY(bool(TFrmperson::smsOpener()));
     }
 };
 
