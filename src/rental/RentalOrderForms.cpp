@@ -15,6 +15,7 @@
 
 #include <QBuffer>
 #include <QComboBox>
+#include <QEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QPrinter>
@@ -302,6 +303,8 @@ TFrmFixImageInfo::TFrmFixImageInfo(qint64 ownerId, const QString &number, int ow
     m_view->setAlignment(Qt::AlignCenter);
     m_scroll->setWidget(m_view);
     m_scroll->setWidgetResizable(false);
+    // "全图" follows the area as the window is resized.
+    m_scroll->viewport()->installEventFilter(this);
     main->addWidget(m_scroll, 1);
 
     auto *tools = new QHBoxLayout;
@@ -389,6 +392,12 @@ TFrmFixImageInfo::TFrmFixImageInfo(qint64 ownerId, const QString &number, int ow
         LogError(e, QStringLiteral("UFixImageInfo"), QStringLiteral("FormShow"), windowTitle());
     }
     reload();
+}
+
+bool TFrmFixImageInfo::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Resize && watched == m_scroll->viewport() && m_fit && !m_image.isNull()) render();
+    return QDialog::eventFilter(watched, event);
 }
 
 void TFrmFixImageInfo::done(int r)

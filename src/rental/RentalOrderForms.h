@@ -86,6 +86,7 @@ public:
 
 protected:
     void done(int r) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     enum class Pending { None, New, Change };

@@ -1,4 +1,5 @@
 #include "TestDb.h"
+#include "../settings/ScreenTestHelpers.h"
 #include "../ui/MessageRecorder.h"
 
 #include "core/DataModule.h"
@@ -217,6 +218,7 @@ private slots:
         TFrmFixImageInfo w(5, QStringLiteral("ZL005"), PictureStore::RentalOrder, true);
         QCOMPARE(w.pictureCount(), 1);
         QVERIFY(!w.viewerImage().isNull());
+        snapshot(&w, QStringLiteral("pictures"));
         for (const char *b : {"btnAdd", "btnEdit", "btnDel", "btnCancel", "btnSave", "btnLoad", "btnClear"})
             QVERIFY2(!button(&w, b)->isEnabled(), b);
         for (const char *b : {"btnSaveAs", "btnZoomIn", "btnZoomOut", "btnFit", "btnRotate", "btnPrint"})

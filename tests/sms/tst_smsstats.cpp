@@ -1,4 +1,5 @@
 #include "TestDb.h"
+#include "../settings/ScreenTestHelpers.h"
 #include "../ui/MessageRecorder.h"
 
 #include "core/ItemGridModel.h"
@@ -125,6 +126,7 @@ private slots:
         QCOMPARE(m->index(total, 2 + 1).data().toString(), QString());              // none on the 2nd
         QCOMPARE(m->rawValue(total, 2 + 1).toInt(), 0);
         QCOMPARE(w.statusLabel()->text(), QStringLiteral("合计：4"));
+        snapshot(&w, QStringLiteral("smsstats"));
 
         auto *group = w.findChild<QComboBox *>(QStringLiteral("cbGroup"));
         group->setCurrentIndex(2);
