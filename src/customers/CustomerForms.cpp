@@ -49,9 +49,9 @@ int guarded(int right) { return HasRight(right) ? Never : InEdit; }
 
 // ---------------------------------------------------------------- edit window
 
-std::function<void(QWidget *, qint64, const QString &)> &TFrmCustomListEdit::pictureOpener()
+std::function<void(QWidget *, qint64, const QString &, bool)> &TFrmCustomListEdit::pictureOpener()
 {
-    static std::function<void(QWidget *, qint64, const QString &)> opener;
+    static std::function<void(QWidget *, qint64, const QString &, bool)> opener;
     return opener;
 }
 
@@ -192,7 +192,7 @@ void TFrmCustomListEdit::btnPictureClick()
         return;
     }
     if (pictureOpener())
-        pictureOpener()(this, currentKey().toLongLong(), collect().text(QStringLiteral("CustomCode")).trimmed());
+        pictureOpener()(this, currentKey().toLongLong(), collect().text(QStringLiteral("CustomCode")).trimmed(), !canChange());
 }
 
 int OpenCustomerEdit(QWidget *parent, const QVariant &customId, bool viewOnly, QAbstractItemView *list, int keyColumn)

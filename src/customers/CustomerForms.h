@@ -31,9 +31,9 @@ public:
     QPushButton *btnClose = nullptr;
 
     // The picture manager of the customers' pictures (owner id, caption
-    // number); set by the area that offers it. Without it "人员图片" stays
-    // disabled.
-    static std::function<void(QWidget *, qint64, const QString &)> &pictureOpener();
+    // number, read-only); set by the area that offers it. Without it
+    // "人员图片" stays disabled.
+    static std::function<void(QWidget *, qint64, const QString &, bool)> &pictureOpener();
 
     bool canChange() const override;
     void btnSaveNewClick();

@@ -18,6 +18,7 @@
 #include "ui/Messages.h"
 #include "ui/MoneyEdit.h"
 #include "ui/PickDialog.h"
+#include "ui/RecordEditor.h"
 #include "ui/Widgets.h"
 
 #include <QComboBox>
@@ -80,6 +81,14 @@ TRentalMoneyWindow::TRentalMoneyWindow(const QString &objectName, const QString 
     outer->addStretch();
     outer->addLayout(m_buttons);
 
+    m_prior = namedButton(this, QStringLiteral("btnPrior"), QStringLiteral("上一条"));
+    m_next = namedButton(this, QStringLiteral("btnNext"), QStringLiteral("下一条"));
+    m_buttons->insertWidget(0, m_prior);
+    m_buttons->insertWidget(1, m_next);
+    m_prior->setVisible(false);
+    m_next->setVisible(false);
+    connect(m_prior, &QPushButton::clicked, this, &TRentalMoneyWindow::movePrior);
+    connect(m_next, &QPushButton::clicked, this, &TRentalMoneyWindow::moveNext);
     connect(m_query, &QPushButton::clicked, this, [this] { query(); });
     m_code->installEventFilter(new DoubleClickFilter(m_code, [this] { if (m_code->isEnabled() && !m_code->isReadOnly()) pick(); }));
     const bool choose = id <= 0;
@@ -229,6 +238,30 @@ bool TRentalMoneyWindow::loadOrder(qint64 id)
     showOrder(m_order);
     m_loaded = true;
     return true;
+}
+
+TRentalMoneyWindow::~TRentalMoneyWindow() = default;
+
+void TRentalMoneyWindow::setRecordList(RecordCursor *list, int keyColumn)
+{
+    m_list.reset(list);
+    m_keyColumn = keyColumn;
+    m_prior->setVisible(list != nullptr);
+    m_next->setVisible(list != nullptr);
+    UpdateStepButtons(m_list.get(), m_prior, m_next);
+}
+
+void TRentalMoneyWindow::movePrior() { step(-1); }
+
+void TRentalMoneyWindow::moveNext() { step(1); }
+
+void TRentalMoneyWindow::step(int by)
+{
+    if (!StepRecordCursor(m_list.get(), by)) return;
+    // An order that cannot be read leaves the window without one: it saves
+    // nothing until an order is loaded again.
+    loadOrder(m_list->value(m_keyColumn).toLongLong());
+    UpdateStepButtons(m_list.get(), m_prior, m_next);
 }
 
 void TRentalMoneyWindow::pick()

@@ -3,11 +3,13 @@
 #include "db/TableDef.h"
 
 #include <functional>
+#include <memory>
 
 #include <QDialog>
 #include <optional>
 
 class QComboBox;
+class RecordCursor;
 class QGridLayout;
 class QLineEdit;
 class QPushButton;
@@ -30,6 +32,7 @@ QString PickRentalOrder(int mode, QWidget *parent);
 class TRentalMoneyWindow : public QDialog {
     Q_OBJECT
 public:
+    ~TRentalMoneyWindow() override;
     qint64 orderId() const { return m_id; }
     const Record &order() const { return m_order; }
     // Finds the order by the number typed (trimmed) and loads it; an unknown
@@ -37,6 +40,13 @@ public:
     bool query();
     // Loads the order again from the database; false when it failed.
     bool loadOrder(qint64 id);
+
+    // The list "上一条" / "下一条" walk (its column keyColumn holds FixNum),
+    // as on the order window; the window takes ownership and shows the two
+    // buttons. Each step loads the order of the new row.
+    void setRecordList(RecordCursor *list, int keyColumn);
+    void movePrior();
+    void moveNext();
 
     template <typename W>
     W *field(const char *name) const { return findChild<W *>(QString::fromLatin1(name)); }
@@ -91,6 +101,7 @@ protected:
 
 private:
     void pick();
+    void step(int by);
 
     QString m_menu;
     int m_pickMode;
@@ -101,4 +112,7 @@ private:
     QLineEdit *m_code;
     QPushButton *m_query;
     class QHBoxLayout *m_buttons;
+    std::unique_ptr<RecordCursor> m_list;
+    int m_keyColumn = -1;
+    QPushButton *m_prior = nullptr, *m_next = nullptr;
 };

@@ -8,8 +8,19 @@
 #include "ui/Combos.h"
 #include "ui/Messages.h"
 #include "ui/Widgets.h"
+#include "rental/PictureStore.h"
+#include "customers/CustomerForms.h"
+#include "core/ErrorLog.h"
+#include "db/InputError.h"
 
+#include <QBuffer>
 #include <QComboBox>
+#include <QEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QPrinter>
+#include <QScrollArea>
+#include <algorithm>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -30,11 +41,6 @@ QString operatorId() { return DM_data ? DM_data->UserId : QString(); }
 
 constexpr int RightEditNote = 200125;
 constexpr int RightDeleteNote = 200126;
-// Pictures re-encoded at JPEG quality 10 when the shop asks for it and the
-// file is larger than this.
-constexpr qint64 CompressAbove = 204800;
-// No camera a shop uses makes a picture this large; anything above is refused.
-constexpr qint64 MaxPictureBytes = 20 * 1024 * 1024;
 
 
 } // namespace
@@ -258,46 +264,140 @@ bool TFrmFixChangeEdit::deleteNote()
 
 // ---------------------------------------------------------------- pictures
 
+namespace {
+
+QByteArray encodeJpeg(const QImage &image)
+{
+    QByteArray out;
+    QBuffer buffer(&out);
+    if (image.isNull() || !buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "JPEG")) return {};
+    return out;
+}
+
+QImage decodePicture(const QByteArray &bytes)
+{
+    QImage image;
+    if (!image.loadFromData(bytes)) image.loadFromData(bytes, "JPEG");
+    return image;
+}
+
+void pictureMessage(const QString &text, QWidget *parent)
+{
+    ShowMessage(QStringLiteral("系统提示"), text, QMessageBox::Information, parent);
+}
+
+} // namespace
+
 TFrmFixImageInfo::TFrmFixImageInfo(qint64 ownerId, const QString &number, int ownerKind, bool readOnly, QWidget *parent)
     : QDialog(parent), m_owner(ownerId), m_number(number), m_kind(ownerKind), m_readOnly(readOnly)
 {
     setObjectName(QStringLiteral("TFrmFixImageInfo"));
     setWindowTitle(QStringLiteral("图片管理"));
     auto *main = new QVBoxLayout(this);
-    m_view = new QLabel(this);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("ScrollBox1"));
+    m_scroll->setAlignment(Qt::AlignCenter);
+    m_scroll->setMinimumSize(480, 360);
+    m_view = new QLabel;
     m_view->setObjectName(QStringLiteral("Image1"));
     m_view->setAlignment(Qt::AlignCenter);
-    m_view->setMinimumSize(480, 360);
-    m_view->setFrameShape(QFrame::StyledPanel);
-    main->addWidget(m_view, 1);
+    m_scroll->setWidget(m_view);
+    m_scroll->setWidgetResizable(false);
+    // "全图" follows the area as the window is resized.
+    m_scroll->viewport()->installEventFilter(this);
+    main->addWidget(m_scroll, 1);
+
+    auto *tools = new QHBoxLayout;
+    auto tool = [&](const char *name, const QString &text) {
+        QPushButton *b = namedButton(this, QString::fromLatin1(name), text);
+        tools->addWidget(b);
+        return b;
+    };
+    QPushButton *load = tool("btnLoad", QStringLiteral("添加"));
+    QPushButton *clear = tool("btnClear", QStringLiteral("清除"));
+    QPushButton *saveAsButton = tool("btnSaveAs", QStringLiteral("另存"));
+    QPushButton *zoomIn = tool("btnZoomIn", QStringLiteral("放大"));
+    QPushButton *zoomOut = tool("btnZoomOut", QStringLiteral("缩小"));
+    QPushButton *fit = tool("btnFit", QStringLiteral("全图"));
+    QPushButton *turn = tool("btnRotate", QStringLiteral("旋转"));
+    QPushButton *squeeze = tool("btnCompress", QStringLiteral("压缩"));
+    QPushButton *print = tool("btnPrint", QStringLiteral("打印"));
+    tools->addStretch();
+    main->addLayout(tools);
+    m_viewerEdits = {load, clear};
+    m_viewerTools = {saveAsButton, zoomIn, zoomOut, fit, turn, squeeze, print};
+
     auto *row = new QHBoxLayout;
     m_prior = namedButton(this, QStringLiteral("btnPrior"), QStringLiteral("上一图"));
     m_next = namedButton(this, QStringLiteral("btnNext"), QStringLiteral("下一图"));
     m_add = namedButton(this, QStringLiteral("btnAdd"), QStringLiteral("新增"));
+    m_edit = namedButton(this, QStringLiteral("btnEdit"), QStringLiteral("修改"));
     m_delete = namedButton(this, QStringLiteral("btnDel"), QStringLiteral("删除"));
+    m_cancel = namedButton(this, QStringLiteral("btnCancel"), QStringLiteral("取消"));
+    m_save = namedButton(this, QStringLiteral("btnSave"), QStringLiteral("保存"));
     auto *close = namedButton(this, QStringLiteral("btnClose"), QStringLiteral("退出"));
     m_count = new QLabel(this);
     m_count->setObjectName(QStringLiteral("lblCount"));
-    for (QPushButton *b : {m_prior, m_next, m_add, m_delete}) row->addWidget(b);
+    for (QPushButton *b : {m_prior, m_next, m_add, m_edit, m_delete, m_cancel, m_save}) row->addWidget(b);
     row->addStretch();
     row->addWidget(m_count);
     row->addWidget(close);
     main->addLayout(row);
+
+    chooseFile = [](QWidget *p) {
+        return QFileDialog::getOpenFileName(
+            p, QStringLiteral("打开图片"), QString(),
+            QStringLiteral("All (*.jpg *.jpeg *.bmp);;JPEG Image File (*.jpg);;JPEG Image File (*.jpeg);;Bitmaps (*.bmp)"));
+    };
+    chooseSaveFile = [](QWidget *p, const QString &proposed) {
+        return QFileDialog::getSaveFileName(p, QStringLiteral("另存"), proposed, QStringLiteral("JPEG Image File (*.jpg)"));
+    };
     connect(m_prior, &QPushButton::clicked, this, [this] { step(-1); });
     connect(m_next, &QPushButton::clicked, this, [this] { step(1); });
     connect(m_add, &QPushButton::clicked, this, [this] {
-        const QString file = QFileDialog::getOpenFileName(
-            this, QStringLiteral("新增"), QString(),
-            QStringLiteral("All (*.jpg *.jpeg *.bmp);;JPEG Image File (*.jpg);;JPEG Image File (*.jpeg);;Bitmaps (*.bmp)"));
+        const QString file = chooseFile(this);
         if (!file.isEmpty()) addPicture(file);
     });
+    connect(m_edit, &QPushButton::clicked, this, [this] {
+        const QString file = chooseFile(this);
+        if (!file.isEmpty()) changePicture(file);
+    });
     connect(m_delete, &QPushButton::clicked, this, &TFrmFixImageInfo::deleteCurrent);
+    connect(m_cancel, &QPushButton::clicked, this, &TFrmFixImageInfo::cancel);
+    connect(m_save, &QPushButton::clicked, this, &TFrmFixImageInfo::save);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    connect(load, &QPushButton::clicked, this, [this] {
+        const QString file = chooseFile(this);
+        if (!file.isEmpty()) loadIntoViewer(file);
+    });
+    connect(clear, &QPushButton::clicked, this, &TFrmFixImageInfo::clearViewer);
+    connect(saveAsButton, &QPushButton::clicked, this, [this] {
+        QString file = chooseSaveFile(this, m_number.trimmed() + QStringLiteral(".jpg"));
+        if (file.isEmpty()) return;
+        if (QFileInfo(file).suffix().isEmpty()) file += QStringLiteral(".jpg");
+        saveAs(file);
+    });
+    connect(zoomIn, &QPushButton::clicked, this, [this] { zoomBy(1.1); });
+    connect(zoomOut, &QPushButton::clicked, this, [this] { zoomBy(0.9); });
+    connect(fit, &QPushButton::clicked, this, &TFrmFixImageInfo::fitToArea);
+    connect(turn, &QPushButton::clicked, this, &TFrmFixImageInfo::rotate);
+    connect(squeeze, &QPushButton::clicked, this, &TFrmFixImageInfo::compress);
+    connect(print, &QPushButton::clicked, this, &TFrmFixImageInfo::printPicture);
+
     write_sys_log(operatorId(), QStringLiteral("图片管理"), QStringLiteral("进入图片管理"));
-    resize(640, 520);
-    // Rows reserved and never filled are no pictures.
-    Sql::exec(appDatabase(), QStringLiteral("DELETE FROM ImgDataInfo WHERE FixNum = ? AND PrcImge IS NULL AND Flag = ?"), {m_owner, m_kind});
+    resize(680, 560);
+    try {
+        PictureStore::dropEmpty(appDatabase(), m_owner, m_kind);
+    } catch (const std::exception &e) {
+        LogError(e, QStringLiteral("UFixImageInfo"), QStringLiteral("FormShow"), windowTitle());
+    }
     reload();
+}
+
+bool TFrmFixImageInfo::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Resize && watched == m_scroll->viewport() && m_fit && !m_image.isNull()) render();
+    return QDialog::eventFilter(watched, event);
 }
 
 void TFrmFixImageInfo::done(int r)
@@ -308,93 +408,281 @@ void TFrmFixImageInfo::done(int r)
 
 void TFrmFixImageInfo::reload()
 {
-    m_ids.clear();
-    for (const QSqlRecord &r : Sql::rows(appDatabase(), QStringLiteral("SELECT ImgRecNum FROM ImgDataInfo WHERE FixNum = ? AND Flag = ? ORDER BY ImgRecNum"),
-                                         {m_owner, m_kind}))
-        m_ids << r.value(0).toLongLong();
+    const qint64 keep = m_current >= 0 && m_current < m_ids.size() ? m_ids[m_current] : 0;
+    m_pending = Pending::None;
+    try {
+        m_ids = PictureStore::list(appDatabase(), m_owner, m_kind);
+    } catch (const std::exception &e) {
+        // What could not be read is not offered for changing.
+        ReportError(e, QStringLiteral("UFixImageInfo"), QStringLiteral("LoadImageList"), windowTitle());
+        m_ids.clear();
+        m_readOnly = true;
+    }
     m_count->setText(QString::number(m_ids.size()) + QStringLiteral("张"));
-    m_current = m_ids.isEmpty() ? -1 : 0;
+    const int at = m_ids.indexOf(keep);
+    m_current = m_ids.isEmpty() ? -1 : (at >= 0 ? at : 0);
     showCurrent();
 }
 
 void TFrmFixImageInfo::showCurrent()
 {
-    m_view->clear();
+    QByteArray bytes;
+    QImage image;
     if (m_current >= 0) {
-        const QByteArray bytes =
-            Sql::scalar(appDatabase(), QStringLiteral("SELECT PrcImge FROM ImgDataInfo WHERE ImgRecNum = ?"), {m_ids[m_current]}).toByteArray();
-        QImage image;
-        if (!image.loadFromData(bytes) && !image.loadFromData(bytes, "JPEG")) {
-            ShowMessage(QStringLiteral("系统提示"), QStringLiteral("显示图片异常.."), QMessageBox::Information, this);
-        } else {
-            m_view->setPixmap(QPixmap::fromImage(image.scaled(m_view->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+        try {
+            bytes = PictureStore::load(appDatabase(), m_ids[m_current]);
+        } catch (const std::exception &e) {
+            LogError(e, QStringLiteral("UFixImageInfo"), QStringLiteral("ShowImage"), windowTitle());
+        }
+        image = decodePicture(bytes);
+        if (image.isNull()) {
+            bytes.clear();
+            pictureMessage(QStringLiteral("显示图片异常.."), this);
         }
     }
+    m_fit = true;
+    setViewer(bytes, image);
+}
+
+void TFrmFixImageInfo::setViewer(const QByteArray &bytes, const QImage &image)
+{
+    m_bytes = bytes;
+    m_image = image;
+    render();
     updateButtons();
+}
+
+void TFrmFixImageInfo::viewerChanged()
+{
+    // A change of the viewer is a change of the shown picture, or a new one
+    // when none is shown; "保存" writes it.
+    if (m_readOnly) return;
+    if (m_pending == Pending::None) m_pending = m_current >= 0 ? Pending::Change : Pending::New;
+    updateButtons();
+}
+
+void TFrmFixImageInfo::render()
+{
+    if (m_image.isNull()) {
+        m_view->clear();
+        m_view->resize(m_scroll->viewport()->size());
+        return;
+    }
+    if (m_fit) {
+        const QSize area = m_scroll->viewport()->size();
+        m_zoom = std::min(double(area.width()) / m_image.width(), double(area.height()) / m_image.height());
+        if (m_zoom <= 0) m_zoom = 1.0;
+    }
+    const QSize shown(std::max(1, int(m_image.width() * m_zoom)), std::max(1, int(m_image.height() * m_zoom)));
+    m_view->setPixmap(QPixmap::fromImage(m_image.scaled(shown, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    m_view->resize(shown);
 }
 
 void TFrmFixImageInfo::updateButtons()
 {
+    const bool editing = m_pending != Pending::None;
     const bool any = !m_ids.isEmpty();
-    m_prior->setEnabled(any && m_current > 0);
-    m_next->setEnabled(any && m_current < m_ids.size() - 1);
-    m_add->setEnabled(!m_readOnly);
-    m_delete->setEnabled(!m_readOnly && any);
+    m_prior->setEnabled(!editing && any && m_current > 0);
+    m_next->setEnabled(!editing && any && m_current < m_ids.size() - 1);
+    m_add->setEnabled(!m_readOnly && !editing);
+    m_edit->setEnabled(!m_readOnly && !editing && any);
+    m_delete->setEnabled(!m_readOnly && !editing && any);
+    m_cancel->setEnabled(!m_readOnly && (editing || any));
+    m_save->setEnabled(!m_readOnly && editing);
+    for (QPushButton *b : std::as_const(m_viewerEdits)) b->setEnabled(!m_readOnly);
+    for (QPushButton *b : std::as_const(m_viewerTools)) b->setEnabled(!m_image.isNull());
 }
 
 void TFrmFixImageInfo::step(int by)
 {
+    if (isEditing()) return;
     const int to = m_current + by;
     if (to < 0) {
-        ShowMessage(QStringLiteral("系统提示"), QStringLiteral("已到第一条记录.."), QMessageBox::Information, this);
+        pictureMessage(QStringLiteral("已到第一条记录.."), this);
         return;
     }
     if (to >= m_ids.size()) {
-        ShowMessage(QStringLiteral("系统提示"), QStringLiteral("已到最后一条记录.."), QMessageBox::Information, this);
+        pictureMessage(QStringLiteral("已到最后一条记录.."), this);
         return;
     }
     m_current = to;
     showCurrent();
 }
 
+bool TFrmFixImageInfo::readPicture(const QString &fileName, int param, QByteArray &bytes, QImage &image)
+{
+    try {
+        bytes = PictureStore::readFile(fileName, GetSysParam(param) == 1);
+    } catch (const InputError &e) {
+        pictureMessage(e.message(), this);
+        return false;
+    }
+    image = decodePicture(bytes);
+    return !image.isNull();
+}
+
 bool TFrmFixImageInfo::addPicture(const QString &fileName)
 {
-    if (m_readOnly) return false;
-    QFile file(fileName);
+    // Parameter 24: compress pictures added.
+    return !m_readOnly && !isEditing() && takeFile(fileName, 24, Pending::New);
+}
+
+bool TFrmFixImageInfo::changePicture(const QString &fileName)
+{
+    // Parameter 4: compress pictures replaced.
+    return !m_readOnly && !isEditing() && m_current >= 0 && takeFile(fileName, 4, Pending::Change);
+}
+
+bool TFrmFixImageInfo::takeFile(const QString &fileName, int param, Pending pending)
+{
     QByteArray bytes;
     QImage image;
-    if (file.size() <= MaxPictureBytes && file.open(QIODevice::ReadOnly)) bytes = file.readAll();
-    if (bytes.isEmpty() || !image.loadFromData(bytes)) {
-        ShowMessage(QStringLiteral("系统提示"), QStringLiteral("打开图片文件异常.."), QMessageBox::Information, this);
-        return false;
-    }
-    if (GetSysParam(24) == 1 && bytes.size() > CompressAbove) CompressPictureJpeg(bytes);
+    if (!readPicture(fileName, param, bytes, image)) return false;
+    m_pending = pending;
+    m_fit = true;
+    setViewer(bytes, image);
+    return true;
+}
+
+bool TFrmFixImageInfo::save()
+{
+    if (m_readOnly || !isEditing()) return false;
+    const Database &db = appDatabase();
+    bool ok = false;
+    qint64 savedId = 0;
     try {
-        Sql::exec(appDatabase(), QStringLiteral("INSERT INTO ImgDataInfo (FixNum, Flag, PrcImge) VALUES (?, ?, ?)"), {m_owner, m_kind, bytes});
-    } catch (const std::exception &e) {
-        ReportError(e, QStringLiteral("UFixImageInfo"), QStringLiteral("btnAddClick"), windowTitle());
+        if (m_pending == Pending::New) {
+            if (m_bytes.isEmpty()) {
+                // Nothing in the viewer: there is no picture to add.
+                cancel();
+                return false;
+            }
+            savedId = PictureStore::add(db, m_owner, m_kind, m_bytes);
+            ok = true;
+        } else if (m_current >= 0) {
+            savedId = m_ids[m_current];
+            // An emptied viewer leaves no picture to keep.
+            ok = m_bytes.isEmpty() ? PictureStore::remove(db, savedId, m_owner, m_kind)
+                                   : PictureStore::replace(db, savedId, m_owner, m_kind, m_bytes);
+        }
+    } catch (const InputError &e) {
+        pictureMessage(e.message(), this);
         return false;
+    } catch (const std::exception &e) {
+        LogError(e, QStringLiteral("UFixImageInfo"), QStringLiteral("btnSaveClick"), windowTitle());
+        ok = false;
     }
-    ShowMessage(QStringLiteral("系统提示"), QStringLiteral("保存成功!"), QMessageBox::Information, this);
-    reload();
+    pictureMessage(ok ? QStringLiteral("保存成功!") : QStringLiteral("保存失败!"), this);
+    if (!ok) return false;
+    m_ids.append(savedId);   // so reload() stays on the saved picture
     m_current = m_ids.size() - 1;
-    showCurrent();
+    reload();
     return true;
 }
 
 bool TFrmFixImageInfo::deleteCurrent()
 {
-    if (m_readOnly || m_current < 0) return false;
+    if (m_readOnly || isEditing() || m_current < 0) return false;
     try {
-        Sql::exec(appDatabase(), QStringLiteral("DELETE FROM ImgDataInfo WHERE ImgRecNum = ? AND FixNum = ? AND Flag = ?"),
-                  {m_ids[m_current], m_owner, m_kind});
+        PictureStore::remove(appDatabase(), m_ids[m_current], m_owner, m_kind);
     } catch (const std::exception &e) {
         ReportError(e, QStringLiteral("UFixImageInfo"), QStringLiteral("btnDelClick"), windowTitle());
         return false;
     }
-    ShowMessage(QStringLiteral("系统提示"), QStringLiteral("删除成功!"), QMessageBox::Information, this);
+    setViewer({}, {});
+    pictureMessage(QStringLiteral("删除成功!"), this);
+    m_current = -1;
     reload();
     return true;
+}
+
+void TFrmFixImageInfo::cancel()
+{
+    reload();
+}
+
+bool TFrmFixImageInfo::loadIntoViewer(const QString &fileName)
+{
+    if (m_readOnly) return false;
+    QByteArray bytes;
+    QImage image;
+    if (!readPicture(fileName, 24, bytes, image)) return false;
+    m_fit = true;
+    setViewer(bytes, image);
+    viewerChanged();
+    return true;
+}
+
+void TFrmFixImageInfo::clearViewer()
+{
+    if (m_readOnly) return;
+    setViewer({}, {});
+    viewerChanged();
+}
+
+bool TFrmFixImageInfo::saveAs(const QString &fileName)
+{
+    if (m_image.isNull() || !m_image.save(fileName, "JPEG")) {
+        pictureMessage(QStringLiteral("保存文件异常.."), this);
+        return false;
+    }
+    return true;
+}
+
+void TFrmFixImageInfo::zoomBy(double factor)
+{
+    if (m_image.isNull()) return;
+    const QSize shown = m_view->size();
+    if (factor < 1.0 && shown.width() + shown.height() <= 100) {
+        pictureMessage(QStringLiteral("已经非常小了，不能再继续缩小！"), this);
+        return;
+    }
+    m_fit = false;
+    m_zoom *= factor;
+    render();
+}
+
+void TFrmFixImageInfo::fitToArea()
+{
+    m_fit = true;
+    render();
+}
+
+bool TFrmFixImageInfo::rotate()
+{
+    const QImage turned = m_image.transformed(QTransform().rotate(90));
+    const QByteArray bytes = encodeJpeg(turned);
+    if (turned.isNull() || bytes.isEmpty()) {
+        pictureMessage(QStringLiteral("旋转异常.."), this);
+        return false;
+    }
+    setViewer(bytes, turned);
+    viewerChanged();
+    return true;
+}
+
+bool TFrmFixImageInfo::compress()
+{
+    QByteArray bytes = m_bytes.isEmpty() ? encodeJpeg(m_image) : m_bytes;
+    const QImage image = !bytes.isEmpty() && CompressPictureJpeg(bytes) ? decodePicture(bytes) : QImage();
+    if (image.isNull()) {
+        pictureMessage(QStringLiteral("压缩图片异常.."), this);
+        return false;
+    }
+    setViewer(bytes, image);
+    viewerChanged();
+    pictureMessage(QStringLiteral("压缩图片成功.."), this);
+    return true;
+}
+
+void TFrmFixImageInfo::printPicture()
+{
+    if (m_image.isNull()) return;
+    QPrinter printer;
+    QPainter painter;
+    if (!painter.begin(&printer)) return;
+    painter.drawImage(QPoint(100, 100), m_image);
+    painter.end();
 }
 
 // ---------------------------------------------------------------- openers
@@ -409,4 +697,11 @@ void OpenPictureManager(qint64 ownerId, const QString &number, int ownerKind, bo
 {
     TFrmFixImageInfo w(ownerId, number, ownerKind, readOnly, parent);
     w.exec();
+}
+
+void registerPictureScreens()
+{
+    TFrmCustomListEdit::pictureOpener() = [](QWidget *parent, qint64 customId, const QString &code, bool readOnly) {
+        OpenPictureManager(customId, code, PictureStore::Customer, readOnly, parent);
+    };
 }

@@ -265,7 +265,13 @@ void TFrmHuanCarJiesuan::print()
 
 void OpenReturnSettlement(qint64 orderId, QWidget *parent)
 {
+    OpenReturnSettlement(orderId, nullptr, -1, parent);
+}
+
+void OpenReturnSettlement(qint64 orderId, RecordCursor *list, int keyColumn, QWidget *parent)
+{
     TFrmHuanCarJiesuan w(orderId, parent);
+    if (list) w.setRecordList(list, keyColumn);
     w.exec();
 }
 

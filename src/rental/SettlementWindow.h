@@ -50,5 +50,9 @@ private:
     TMoneyEdit *m_total, *m_collected, *m_owed, *m_refunded, *m_remaining, *m_collectNow, *m_refundNow, *m_netNow;
 };
 
+// "还车结算" for an order (-1: none, the operator chooses one); with a list
+// (its column keyColumn holds FixNum) "上一条" / "下一条" walk it.
+void OpenReturnSettlement(qint64 orderId, RecordCursor *list, int keyColumn, QWidget *parent);
+
 // Registers "还车结算" and "退还押金" for the main menu.
 void registerSettlementScreens();

@@ -8,6 +8,7 @@
 #include "printing/ReportScreens.h"
 #include "rental/RentalOrderWindow.h"
 #include "rental/SettlementWindow.h"
+#include "rental/RentalOrderForms.h"
 #include "settings/SettingsScreens.h"
 #include "sms/SmsScreens.h"
 #include "staff/StaffScreens.h"
@@ -50,6 +51,7 @@ void registerAllScreens()
     registerCashScreens();
     registerRentalOrderScreens();
     registerSettlementScreens();
+    registerPictureScreens();
     registerSmsScreens();
     registerStockScreens();
     registerFollowUpScreens();

@@ -1,4 +1,7 @@
 #include "sms/SmsScreens.h"
+#include "sms/SmsStatScreens.h"
+#include "sms/SmsImport.h"
+#include "ui/FrmExcelInsertList.h"
 
 #include "core/CommonServices.h"
 #include "core/CoreServices.h"
@@ -7,6 +10,7 @@
 #include "core/PagedQueryModel.h"
 #include "core/Session.h"
 #include "customers/CustomerListScreen.h"
+#include "staff/StaffListScreens.h"
 #include "db/DbError.h"
 #include "db/InputError.h"
 #include "db/Sql.h"
@@ -17,6 +21,7 @@
 #include "ui/Messages.h"
 
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -395,15 +400,8 @@ TDuanxin::TDuanxin(QWidget *parent) : TListScreen(parent)
         if (currentMessage() > 0) deleteMessages({currentMessage()});
     });
     addButton(QStringLiteral("btnImport"), QStringLiteral("导入"), 0, [this] {
-        if (const ScreenInfo *s = ScreenRegistry::instance().find(QStringLiteral("TFrmExcelInsertList:dx"))) {
-            if (QWidget *w = s->create(this)) {
-                if (auto *d = qobject_cast<QDialog *>(w)) d->exec();
-                delete w;
-                refreshQuery();
-            }
-        } else {
-            ShowInfo(QStringLiteral("短信导入不可用"), this);
-        }
+        OpenSmsImport(this);
+        refreshQuery();
     });
     auto *more = addButton(QStringLiteral("btnMore"), QStringLiteral("更多"), 0, [] {});
     auto *menu = new QMenu(more);
@@ -637,13 +635,30 @@ bool TFrmMsgChuxiao::btnSendClick()
 
 // ---------------------------------------------------------------- registration
 
+void OpenSmsImport(QWidget *parent)
+{
+    TFrmExcelInsertList w(QStringLiteral("dx"), QStringLiteral("短信导入"), 0, parent);
+    w.setObjectName(QStringLiteral("TFrmmsgDataInPut"));
+    // Messages are only ever added.
+    if (w.grpMode) w.grpMode->hide();
+    w.setRequiredFields({QStringLiteral("haoma"), QStringLiteral("nr")});
+    w.exec();
+}
+
 void registerSmsScreens()
 {
+    SmsImport::registerImporter();
+    registerSmsStatScreens();
     auto &r = ScreenRegistry::instance();
     r.add({QStringLiteral("TDuanxin"), QStringLiteral("短信记录"), 201700, ScreenKind::Tab,
            [](QWidget *p) -> QWidget * { return new TDuanxin(p); }});
     r.add({QStringLiteral("TFrmMsgChuxiao"), QStringLiteral("短信促销"), 300700, ScreenKind::Modal,
            [](QWidget *p) -> QWidget * { return new TFrmMsgChuxiao(p); }});
+    TFrmperson::smsOpener() = [](QWidget *parent, const QStringList &codes) {
+        QVariantList keys;
+        for (const QString &code : codes) keys << code;
+        OpenSmsSenderFor(keys, SmsQueue::Staff, QString(), parent);
+    };
     TFrmCustomList::smsOpener() = [](QWidget *parent, TFrmCustomList *list) {
         QList<qint64> keys;
         list->model()->forEachRow([&](const QSqlRecord &rec) {

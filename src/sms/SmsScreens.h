@@ -16,6 +16,8 @@ class QTableWidget;
 void OpenSmsSenderFor(const QVariantList &keys, int kind, const QString &docNo, QWidget *parent);
 // The message dialog: mode 0 new, 1 change, 2 view; id = DxRecnum.
 bool OpenSmsEdit(int mode, qint64 id, QWidget *parent);
+// "短信导入": messages from a spreadsheet into the queue, modal.
+void OpenSmsImport(QWidget *parent);
 void registerSmsScreens();
 
 // "短信发送": ticks recipients and queues one message per ticked row.

@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSqlRecord>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -78,6 +79,7 @@ TFrmperson::TFrmperson(QWidget *parent) : TListScreen(parent)
     addButton(QStringLiteral("btnBatch"), QStringLiteral("批量修改"), 0, [this] { btnBatchClick(); });
     addButton(QStringLiteral("btnMove"), QStringLiteral("更换部门"), 0, [this] { rememberForMove(); });
     addButton(QStringLiteral("btnImport"), QStringLiteral("导入"), 0, [this] { btnImportClick(); });
+    addButton(QStringLiteral("btnSms"), QStringLiteral("短信"), 0, [this] { btnSmsClick(); });
     addButton(QStringLiteral("btnShowQuery"), QStringLiteral("查询"), 0, [this] { filterPanel()->setVisible(!filterPanel()->isVisible()); });
     addStandardButtons(SearchButton | ExportButton);
     chkStopped = new QCheckBox(QStringLiteral("含停用"), this);
@@ -231,6 +233,29 @@ void TFrmperson::updateButtons()
     // deletes basic data.
     if (QPushButton *b = button(QStringLiteral("btnBatch"))) b->setEnabled(rows && DM_data->CanEditBase);
     if (QPushButton *b = button(QStringLiteral("btnDelete"))) b->setEnabled(rows && DM_data->CanDeleteBase);
+    if (QPushButton *b = button(QStringLiteral("btnSms"))) b->setEnabled(rows && bool(smsOpener()));
+}
+
+std::function<void(QWidget *, const QStringList &)> &TFrmperson::smsOpener()
+{
+    static std::function<void(QWidget *, const QStringList &)> f;
+    return f;
+}
+
+QStringList TFrmperson::listedCodes() const
+{
+    QStringList codes;
+    model()->forEachRow([&](const QSqlRecord &rec) {
+        codes << rec.value(QStringLiteral("C_code")).toString().trimmed();
+        return true;
+    });
+    return codes;
+}
+
+void TFrmperson::btnSmsClick()
+{
+    if (!smsOpener() || model()->rowCount() == 0) return;
+    smsOpener()(this, listedCodes());
 }
 
 QVariant TFrmperson::rowValue(int row, const QString &field) const { return model()->value(row, field); }

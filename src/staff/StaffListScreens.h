@@ -43,6 +43,14 @@ public:
     void rememberForMove();
     void moveToSelectedDepartment();
 
+    // "短信": the SMS sender (kind 9, staff messages) for every listed
+    // person; set by the area that offers it. Without it the button stays
+    // disabled.
+    static std::function<void(QWidget *, const QStringList &codes)> &smsOpener();
+    // The codes of every listed person, trimmed, in the list's order.
+    QStringList listedCodes() const;
+    void btnSmsClick();
+
     // The batch dialog, replaced by tests: the column and value chosen, false when cancelled.
     std::function<bool(QWidget *, QString *, QVariant *)> runBatchDialog;
 

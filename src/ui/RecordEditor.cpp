@@ -26,6 +26,30 @@ QVariant ViewRecordCursor::value(int column) const
     return m_view->model()->index(row(), column).data(Qt::EditRole);
 }
 
+bool StepRecordCursor(RecordCursor *cursor, int by)
+{
+    if (!cursor || by == 0) return false;
+    const int to = cursor->row() + by;
+    if (to < 0) {
+        ShowMessage(QStringLiteral("系统提示"), QStringLiteral("已到第一条记录!"));
+        return false;
+    }
+    if (to > cursor->count() - 1) {
+        ShowMessage(QStringLiteral("系统提示"), QStringLiteral("已到最后一条记录!"));
+        return false;
+    }
+    cursor->setRow(to);
+    return true;
+}
+
+void UpdateStepButtons(const RecordCursor *cursor, QPushButton *prior, QPushButton *next)
+{
+    const int r = cursor ? cursor->row() : -1;
+    const int n = cursor ? cursor->count() : 0;
+    if (prior) prior->setEnabled(n > 0 && r > 0);
+    if (next) next->setEnabled(n > 0 && r < n - 1);
+}
+
 TRecordEditor::TRecordEditor(QWidget *parent) : QDialog(parent)
 {
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -116,33 +140,19 @@ void TRecordEditor::setRecordCursor(RecordCursor *cursor)
 
 void TRecordEditor::updateNavigation()
 {
-    if (!m_cursor) return;
-    const int r = m_cursor->row();
-    const int n = m_cursor->count();
-    m_btnPrior->setEnabled(n > 0 && r > 0);
-    m_btnNext->setEnabled(n > 0 && r < n - 1);
+    if (m_cursor) UpdateStepButtons(m_cursor, m_btnPrior, m_btnNext);
 }
 
 void TRecordEditor::movePrior()
 {
-    if (!m_cursor) return;
-    if (m_cursor->row() <= 0) {
-        ShowMessage(QStringLiteral("系统提示"), QStringLiteral("已到第一条记录!"));
-        return;
-    }
-    m_cursor->setRow(m_cursor->row() - 1);
+    if (!StepRecordCursor(m_cursor, -1)) return;
     loadFromCursor();
     updateNavigation();
 }
 
 void TRecordEditor::moveNext()
 {
-    if (!m_cursor) return;
-    if (m_cursor->row() >= m_cursor->count() - 1) {
-        ShowMessage(QStringLiteral("系统提示"), QStringLiteral("已到最后一条记录!"));
-        return;
-    }
-    m_cursor->setRow(m_cursor->row() + 1);
+    if (!StepRecordCursor(m_cursor, 1)) return;
     loadFromCursor();
     updateNavigation();
 }

@@ -29,6 +29,14 @@ public:
     virtual QVariant value(int column) const = 0;
 };
 
+// One step of `by` rows along a record list: at either end the message
+// "已到第一条记录!" / "已到最后一条记录!" and false; otherwise the list moves
+// and true.
+bool StepRecordCursor(RecordCursor *cursor, int by);
+// "上一条" is enabled unless the list is at its first row, "下一条" unless at
+// its last.
+void UpdateStepButtons(const RecordCursor *cursor, QPushButton *prior, QPushButton *next);
+
 // A cursor over a grid view: moving it moves the grid's current row.
 class ViewRecordCursor : public RecordCursor {
 public:

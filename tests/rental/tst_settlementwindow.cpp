@@ -1,6 +1,9 @@
 #include "RentalWindowFixture.h"
 
 #include "rental/SettlementWindow.h"
+#include "ui/RecordEditor.h"
+
+#include <QPushButton>
 
 using RentalPricing::Mode;
 
@@ -238,6 +241,60 @@ private slots:
         // Each load logs: chosen by number, opened with the order, reloaded after saving.
         QCOMPARE(logLines(f.db, QStringLiteral("还车结算"), QStringLiteral("进入还车结算 单号：") + o.text(c("CarCode"))), 3);
         snapshot(&w, QStringLiteral("settlement"));
+    }
+
+    // "上一条" / "下一条" walk the list the window was opened with, stop at
+    // its ends with the messages, and a row whose order cannot be read
+    // leaves the window without an order, so it saves nothing.
+    void stepsThroughList()
+    {
+        RentalWindowFixture f;
+        const qint64 first = f.order(Mode::Day, 96);
+        const qint64 second = f.order(Mode::Hour, 5);
+        struct Ids : RecordCursor {
+            QVector<qint64> ids;
+            int at = 0;
+            int count() const override { return ids.size(); }
+            int row() const override { return at; }
+            void setRow(int r) override { at = r; }
+            QVariant value(int column) const override { return column == 1 ? QVariant(ids[at]) : QVariant(); }
+        };
+        auto *list = new Ids;
+        list->ids = {first, second, 999999};
+        Recorder rec;
+        TFrmHuanCarJiesuan w(first);
+        QVERIFY(!w.findChild<QPushButton *>(c("btnPrior"))->isVisibleTo(&w));
+        w.setRecordList(list, 1);
+        auto *prior = w.findChild<QPushButton *>(c("btnPrior"));
+        auto *next = w.findChild<QPushButton *>(c("btnNext"));
+        QVERIFY(prior->isVisibleTo(&w) && !prior->isEnabled() && next->isEnabled());
+        w.movePrior();
+        QCOMPARE(rec.last(), QStringLiteral("已到第一条记录!"));
+        QCOMPARE(w.orderId(), first);
+
+        w.moveNext();
+        QCOMPARE(w.orderId(), second);
+        QCOMPARE(textOf(&w, "CarCode"), f.stored(second).text(c("CarCode")));
+        QCOMPARE(textOf(&w, "QixianType"), RentalPricing::modeText(Mode::Hour));
+        QVERIFY(prior->isEnabled());
+
+        w.moveNext();   // an order gone meanwhile
+        QCOMPARE(w.orderId(), qint64(-1));
+        QVERIFY(!next->isEnabled());
+        chooseStaff(&w, "HuanCarMan", QStringLiteral("S01"));
+        typeInto(&w, "HuanCarDate", f.now.toString(QStringLiteral("yyyy-MM-dd hh:mm")));
+        QVERIFY(!w.save());
+        QVERIFY(f.stored(second).isNull(c("HuanCarDate")));
+        QVERIFY(f.stored(first).isNull(c("HuanCarDate")));
+        w.moveNext();
+        QCOMPARE(rec.last(), QStringLiteral("已到最后一条记录!"));
+
+        w.movePrior();
+        QCOMPARE(w.orderId(), second);
+        chooseStaff(&w, "HuanCarMan", QStringLiteral("S01"));
+        typeInto(&w, "HuanCarDate", f.now.toString(QStringLiteral("yyyy-MM-dd hh:mm")));
+        QVERIFY(w.save());
+        QVERIFY(!f.stored(second).isNull(c("HuanCarDate")));
     }
 };
 

@@ -164,6 +164,29 @@ private slots:
         QVERIFY(ScreenRegistry::instance().has(QStringLiteral("TfrmOperPower")));
         db.close();
     }
+
+    // "短信" offers every listed person to the SMS sender; without a
+    // sender, or without rows, the button is disabled.
+    void smsGoesToEveryListedPerson()
+    {
+        Database db = openShop();
+        auto &opener = TFrmperson::smsOpener();
+        const auto saved = opener;
+        opener = nullptr;
+        TFrmperson w;
+        w.show();
+        QPushButton *sms = w.button(QStringLiteral("btnSms"));
+        QVERIFY(sms && !sms->isEnabled());
+        QStringList sent;
+        opener = [&](QWidget *, const QStringList &codes) { sent = codes; };
+        w.reload();
+        QVERIFY(sms->isEnabled());
+        sms->click();
+        QCOMPARE(sent, (QStringList{QStringLiteral("P1"), QStringLiteral("P2"), QStringLiteral("P3")}));
+        w.showDepartment(99);   // nobody there
+        QVERIFY(!sms->isEnabled());
+        opener = saved;
+    }
 };
 
 QTEST_MAIN(TestStaffList)
