@@ -381,6 +381,24 @@ QString listSelect(const Kind &kind)
                          "FROM qtsk a");
 }
 
+QVariantMap printHeader(const Database &db, const Kind &kind, qint64 key)
+{
+    const auto rows = Sql::rows(db, listSelect(kind) + QStringLiteral(" WHERE a.SkRecnum = ? AND a.InOutType = ?"), {key, kind.inOutType});
+    if (rows.isEmpty()) throw RuleError(Documents::goneMessage());
+    const QSqlRecord &r = rows.first();
+    const auto money = [&r](const char *c) { return Money::fromVariant(r.value(QString::fromLatin1(c))).toString(2); };
+    QVariantMap m;
+    for (const char *c : {"SKtite", "SKtypeName", "Skcode", "SkNote", "Note", "ClientName", "DepartName", "DanjutypeName"})
+        m.insert(QString::fromLatin1(c), r.value(QString::fromLatin1(c)).toString());
+    m.insert(QStringLiteral("SKMoneys"), money("SKMoneys"));
+    m.insert(QStringLiteral("DikouMoneys"), money("DikouMoneys"));
+    m.insert(QStringLiteral("SjbxMoneys"), money("SjbxMoneys"));
+    m.insert(QStringLiteral("InOutDate"), Sql::toDateTime(r.value(QStringLiteral("InOutDate"))).toString(QStringLiteral("yyyy-MM-dd")));
+    m.insert(QStringLiteral("SellMan"), r.value(QStringLiteral("SellManName")).toString());
+    m.insert(QStringLiteral("ZDName"), r.value(QStringLiteral("ZDManName")).toString());
+    return m;
+}
+
 // ---------------------------------------------------------------- balances
 
 QVector<BalanceRow> balances(const Database &db, const BalanceFilter &f)

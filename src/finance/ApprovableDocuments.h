@@ -7,6 +7,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QVariantMap>
 #include <QVector>
 #include <optional>
 
@@ -136,6 +137,10 @@ Reversal reverseWithEntry(const Database &db, const Kind &kind, qint64 key, cons
 QString listSelect(const Kind &kind);
 // The state text "未打印未审核" ... and "红冲单" as the lists show it.
 QString stateText(qint64 flags);
+// The values a printed document shows: title, payment method, number,
+// amounts, content, remark, date ("yyyy-MM-dd"), the people, partner,
+// department and document type by their names.
+QVariantMap printHeader(const Database &db, const Kind &kind, qint64 key);
 
 // ---- expense balances
 

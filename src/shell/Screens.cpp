@@ -16,6 +16,7 @@
 #include "vehicles/MaintenanceScreens.h"
 #include "service/ServiceScreens.h"
 #include "service/ReminderScreens.h"
+#include "finance/ApprovableScreens.h"
 
 void registerAdminScreens();
 
@@ -44,4 +45,5 @@ void registerAllScreens()
     registerSettlementScreens();
     registerSmsScreens();
     registerStockScreens();
+    registerFinanceScreens();
 }
