@@ -158,8 +158,8 @@ private slots:
         const Plan a = planAudit(shop.db, k, key, QStringLiteral("ADMIN"), settings);
         const Plan b = planAudit(other, k, key, QStringLiteral("ADMIN"), settings);
         QVERIFY(a.pay && b.pay);
-        auditWithEntry(shop.db, k, key, QStringLiteral("ADMIN"), settings, shop.entry(-a.amount));
-        QCOMPARE(refusal([&] { auditWithEntry(other, k, key, QStringLiteral("ADMIN"), settings, shop.entry(-b.amount)); }),
+        auditWithEntry(shop.db, k, key, QStringLiteral("ADMIN"), settings, shop.entry(a.amount));
+        QCOMPARE(refusal([&] { auditWithEntry(other, k, key, QStringLiteral("ADMIN"), settings, shop.entry(b.amount)); }),
                  QStringLiteral("该单已审核，不需再审核!"));
         QCOMPARE(shop.journalRows(), 1);
         QCOMPARE(Sql::scalar(shop.db, QStringLiteral("SELECT FixNum FROM FinSyInfo")).toLongLong(), key);
