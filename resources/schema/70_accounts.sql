@@ -143,3 +143,17 @@ CREATE INDEX IX_FinInvoiceInOut_Depart ON FinInvoiceInOut (DepartID, InvoiceDate
 CREATE INDEX IX_FinInvoiceInOut_Client ON FinInvoiceInOut (ClientID);
 
 CREATE INDEX IX_FinInvoiceInOut_YewuCode ON FinInvoiceInOut (YewuCode);
+
+-- The items the invoice import ("发票导入") offers.
+INSERT INTO ExcelInsertList (TableName, PX, LCaption, LField, LExcel, msgflag, LType, LNote, ZDCodeFlag) VALUES
+('FinInvoiceInOut', 1, '发票单号', 'InvoiceCode', 'A', 1, 0, '必填；不能与已有发票相同', 0),
+('FinInvoiceInOut', 2, '发票日期', 'InvoiceDate', 'B', 1, 3, '如 2025-01-31；空白为导入时间', 0),
+('FinInvoiceInOut', 3, '发票类型', 'InvoiceType', 'C', 1, 0, '普通发票、增值发票或其他发票', 0),
+('FinInvoiceInOut', 4, '收开类型', 'InvoiceInout', 'D', 1, 0, '收到或开出', 0),
+('FinInvoiceInOut', 5, '发票金额', 'SumMoneys', 'E', 1, 2, '', 0),
+('FinInvoiceInOut', 6, '部门', 'DepartID', 'F', 1, 0, '必填；部门名称或部门编码', 0),
+('FinInvoiceInOut', 7, '业务单号', 'YewuCode', 'G', 0, 0, '', 0),
+('FinInvoiceInOut', 8, '客户名称', 'UserName', 'H', 0, 0, '', 0),
+('FinInvoiceInOut', 9, '摘要', 'Summary', 'I', 0, 0, '', 0),
+('FinInvoiceInOut', 10, '经办人', 'InputMan', 'J', 0, 4, '人员姓名或编号；空白为当前操作员', 0),
+('FinInvoiceInOut', 11, '备注', 'Notes', 'K', 0, 0, '', 0);

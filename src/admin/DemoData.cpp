@@ -1,6 +1,8 @@
 #include "admin/DemoData.h"
 #include "core/Passwords.h"
 #include "cash/CashDemo.h"
+#include "finance/FinanceDemo.h"
+#include "workplan/WorkPlanDemo.h"
 #include "customers/CustomerDemo.h"
 #include "partners/PartnerDemo.h"
 #include "payroll/PayrollDemo.h"
@@ -109,6 +111,8 @@ void DemoData::fill(const Database &db)
     fillVehicleDemo(db);
     fillRentalDemo(db);
     fillCashDemo(db);
+    fillFinanceDemo(db);
+    fillWorkPlanDemo(db);
     fillStockDemo(db);
     fillStocktakeDemo(db);
     fillMaintenanceDemo(db);

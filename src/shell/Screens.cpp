@@ -20,6 +20,7 @@
 #include "service/FollowUpScreens.h"
 #include "rental/BoardScreens.h"
 #include "rental/RentalAnalysisScreens.h"
+#include "finance/ApprovableScreens.h"
 
 void registerAdminScreens();
 void registerTradeScreens();
@@ -58,4 +59,5 @@ void registerAllScreens()
     registerBoardScreens();
     registerRentalAnalysisScreens();
     registerTradeScreens();
+    registerFinanceScreens();
 }
