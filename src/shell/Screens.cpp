@@ -7,6 +7,7 @@
 #include "vouchers/VoucherScreens.h"
 #include "printing/ReportScreens.h"
 #include "rental/RentalOrderWindow.h"
+#include "rental/RentalQueryScreens.h"
 #include "rental/SettlementWindow.h"
 #include "settings/SettingsScreens.h"
 #include "sms/SmsScreens.h"
@@ -42,6 +43,7 @@ void registerAllScreens()
     registerCashScreens();
     registerRentalOrderScreens();
     registerSettlementScreens();
+    registerRentalQueryScreens();
     registerSmsScreens();
     registerStockScreens();
 }
