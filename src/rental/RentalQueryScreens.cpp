@@ -93,6 +93,8 @@ TRentalQueryScreen::TRentalQueryScreen(Screen kind, QWidget *parent) : TListScre
 {
     const bool query = kind == Screen::Query;
     setColumns(columns(kind));
+    // Its time-bound values are given by every run (runQuery).
+    setBaseQuery(selectSql(kind), fixedWhere(kind));
     setKey(QStringLiteral("FixNum"), {{QStringLiteral("CarDate"), Qt::DescendingOrder}});
 
     if (query) {

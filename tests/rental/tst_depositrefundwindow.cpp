@@ -1,4 +1,5 @@
 #include "RentalWindowFixture.h"
+#include "../ui/MessageRecorder.h"
 
 #include "rental/DepositRefundWindow.h"
 #include "rental/RentalTable.h"
@@ -128,6 +129,7 @@ private slots:
         QFETCH(QString, state);
         QFETCH(int, picked);
         RentalWindowFixture f;
+        MessageRecorder messages;
         const qint64 taken = f.order(Mode::Day, 24);
         const qint64 open = f.order(Mode::Day, 24, false);
         const qint64 settled = f.order(Mode::Day, 24);
@@ -135,17 +137,23 @@ private slots:
         Sql::exec(f.db, QStringLiteral("UPDATE CarRepInfo SET JiesuanDate = CarBeginDate WHERE FixNum = ?"), {taken});
         int rows = -1;
         QString shownState;
-        QTimer::singleShot(0, [&] {
+        // Waits for the pick window to be up and working, then chooses.
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
             QWidget *dlg = QApplication::activeModalWidget();
             auto *screen = dlg ? dlg->findChild<TFrmZulinChaXun *>() : nullptr;
-            if (!screen) return;
+            if (!screen || !screen->isVisible()) return;
+            poll.stop();
             shownState = screen->findChild<QComboBox *>(QStringLiteral("cbState"))->currentText();
             screen->runQuery();
             rows = screen->model()->rowCount();
             screen->grid()->setCurrentIndex(screen->model()->index(0, 1));
             screen->button(QStringLiteral("btnPick"))->click();
+            if (dlg->isVisible()) dlg->close();
         });
+        poll.start(20);
         const QString number = PickRentalOrder(mode, nullptr);
+        QCOMPARE(messages.texts(), QStringList());
         QCOMPARE(shownState, state);
         QCOMPARE(rows, 1);
         QCOMPARE(number, f.stored(picked == 0 ? taken : open).text(c("CarCode")));
@@ -156,9 +164,14 @@ private slots:
     {
         RentalWindowFixture f;
         f.order(Mode::Day, 24);
-        QTimer::singleShot(0, [] {
-            if (QWidget *dlg = QApplication::activeModalWidget()) dlg->close();
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget *dlg = QApplication::activeModalWidget();
+            if (!dlg || !dlg->findChild<TFrmZulinChaXun *>()) return;
+            poll.stop();
+            dlg->close();
         });
+        poll.start(20);
         QCOMPARE(PickRentalOrder(4, nullptr), QString());
     }
 };
