@@ -510,7 +510,8 @@ void registerRentalQueryScreens()
            [](QWidget *p) -> QWidget * { return new TFrmZulinChaoqi(p); }});
     r.add({QStringLiteral("TFrmExcelInsertList:CarRepInfo"), s("租赁数据导入"), 204500, ScreenKind::Modal,
            [](QWidget *p) -> QWidget * {
-               OpenSpreadsheetImport(QStringLiteral("CarRepInfo"), s("租赁数据导入"), 0, p);
-               return nullptr;
+               auto *w = new TFrmExcelInsertList(QStringLiteral("CarRepInfo"), s("租赁数据导入"), 0, p);
+               w->setWindowTitle(s("租赁数据导入"));
+               return w;
            }});
 }
