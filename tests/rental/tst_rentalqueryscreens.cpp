@@ -5,6 +5,7 @@
 #include "rental/RentalTable.h"
 #include "ui/DataGrid.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
 
@@ -63,6 +64,31 @@ private slots:
         QVERIFY(f.stored(b).isNull(QStringLiteral("CheckDate")));
         QCOMPARE(w.tickedIds().size(), 0);
         QCOMPARE(w.model()->rowCount(), 2);
+    }
+
+    // Green for a void order (even overdue), red for an overdue one, blue for
+    // a settled one whose deposit is not all refunded.
+    void rowColours()
+    {
+        RentalWindowFixture f;
+        MessageRecorder messages;
+        const qint64 overdue = f.order(Mode::Day, 24 * 5);
+        const qint64 voided = f.order(Mode::Day, 24 * 5);
+        const qint64 settled = f.order(Mode::Day, 24);
+        Sql::exec(f.db, QStringLiteral("UPDATE CarRepInfo SET DanjuFlags = DanjuFlags | 4 WHERE FixNum = ?"), {voided});
+        Sql::exec(f.db, QStringLiteral("UPDATE CarRepInfo SET HuanCarDate = CarBeginDate, JiesuanDate = CarBeginDate, YTYajinMoney = 300 "
+                                       "WHERE FixNum = ?"), {settled});
+        TFrmZulinChaXun w;
+        w.show();
+        w.findChild<QCheckBox *>(QStringLiteral("chkVoid"))->setChecked(true);
+        w.runQuery();
+        QCOMPARE(w.model()->rowCount(), 3);
+        QHash<qint64, QColor> colours;
+        for (int row = 0; row < 3; ++row)
+            colours.insert(w.idAt(row), w.model()->data(w.model()->index(row, 1), Qt::ForegroundRole).value<QColor>());
+        QCOMPARE(colours.value(overdue), QColor(Qt::red));
+        QCOMPARE(colours.value(voided), QColor(0, 128, 0));
+        QCOMPARE(colours.value(settled), QColor(Qt::blue));
     }
 
     void overdueListOpensWithItsQuery()
