@@ -488,6 +488,12 @@ public:
         connect(screen, &TFrmZulinChaXun::picked, this, [this] { accept(); });
         connect(screen, &TListScreen::closeRequested, this, [this] { reject(); });
     }
+    void done(int r) override
+    {
+        // However the window closes, the query writes its closing line.
+        screen->close();
+        QDialog::done(r);
+    }
     TFrmZulinChaXun *screen;
 };
 

@@ -173,6 +173,7 @@ private slots:
         });
         poll.start(20);
         QCOMPARE(PickRentalOrder(4, nullptr), QString());
+        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM z_sys_log WHERE c_remarks IN ('进入租赁查询', '退出租赁查询')")), 2);
     }
 };
 

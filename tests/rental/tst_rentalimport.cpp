@@ -5,6 +5,10 @@
 #include "core/SpreadsheetReader.h"
 #include "db/Sql.h"
 #include "rental/RentalImport.h"
+#include "ui/FrmExcelInsertList.h"
+
+#include <QGroupBox>
+#include <QRadioButton>
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -89,6 +93,19 @@ private slots:
         QVERIFY(items.size() >= 19);
         QCOMPARE(items.first().ZDCodeFlag, 1);
         for (const ImportItem &i : items) QVERIFY2(RentalImport::importableColumns().contains(i.LField), qPrintable(i.LField));
+    }
+
+    // The import screen offers the duplicate-number options for orders.
+    void screenOffersDuplicateOptions()
+    {
+        Fixture f;
+        TestDb::installDataModule(f.db);
+        TFrmExcelInsertList w(QStringLiteral("CarRepInfo"), u("租赁数据导入"), 0);
+        QCOMPARE(w.items().size(), loadMapping(f.db, QStringLiteral("CarRepInfo")).size());
+        QVERIFY(!w.grpDuplicate->isHidden());
+        QVERIFY(w.rbDupSkip->isChecked());
+        QVERIFY(!w.grpMode->isHidden());
+        QVERIFY(w.rbAdd->isChecked());
     }
 
     // Text forms of a shop's sheet are converted; every bad row is reported
