@@ -294,8 +294,9 @@ BatchReport runBatch(const Database &db, Batch action, const QVector<qint64> &id
     const int right = batchRight(action);
     BatchReport report;
     for (qint64 id : ids) {
-        const QString number = orderNumber(db, id);
+        QString number;
         try {
+            number = orderNumber(db, id);
             TransactionGuard tx(db);
             switch (action) {
             case Batch::Audit: RentalService::changeState(db, id, StateChange::Audit, userId, right); break;

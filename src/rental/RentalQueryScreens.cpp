@@ -201,20 +201,19 @@ RentalQueries::Filter TRentalQueryScreen::currentFilter() const
 
 void TRentalQueryScreen::buildConditions(FilterBuilder &f) const
 {
-    addConditions(f, m_kind, currentFilter(), model()->database().serverNow());
+    addConditions(f, m_kind, currentFilter(), m_now.isValid() ? m_now : model()->database().serverNow());
 }
 
 void TRentalQueryScreen::runQuery()
 {
     // The overdue columns and states compare with the server's time of this run.
-    QDateTime now;
     try {
-        now = model()->database().serverNow();
+        m_now = model()->database().serverNow();
     } catch (const DbError &e) {
         handleDbError(e, QStringLiteral("btnQueryClick"));
         return;
     }
-    setBaseQuery(selectSql(m_kind), fixedWhere(m_kind), selectBinds(m_kind, now));
+    setBaseQuery(selectSql(m_kind), fixedWhere(m_kind), selectBinds(m_kind, m_now));
     TListScreen::runQuery();
 }
 

@@ -31,6 +31,7 @@ protected:
     void clearAll();
 
     RentalQueries::Screen m_kind;
+    QDateTime m_now;                  // the server's time of the last run
     int m_fullHeight = 169;
     QString m_hideCaption;
 };
