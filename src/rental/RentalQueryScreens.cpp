@@ -6,6 +6,7 @@
 #include "rental/RentalOrderLinks.h"
 #include "rental/RentalImport.h"
 #include "rental/RentalOrderWindow.h"
+#include "rental/RentalPrintForms.h"
 #include "rental/RentalService.h"
 #include "shell/ScreenRegistry.h"
 #include "sms/SmsLinks.h"
@@ -412,10 +413,17 @@ bool TFrmZulinChaXun::runBatch(Batch action)
 
     BatchReport report;
     if (action == Batch::Print) {
+        // Straight to the printer: a preview per order would stop the batch
+        // at every order. A print that fails ends the batch there.
+        bool failed = false;
         for (qint64 id : ids) {
             QString number;
             try {
                 number = orderNumber(db, id);
+                if (failed) {
+                    report.refused << Refusal{id, number, s("打印中止，未打印")};
+                    continue;
+                }
                 if (!mayRun(db, action, user)) {
                     report.refused << Refusal{id, number, s("你没有权限操作此功能！")};
                     continue;
@@ -424,8 +432,9 @@ bool TFrmZulinChaXun::runBatch(Batch action)
                 report.refused << Refusal{id, number, e.message()};
                 continue;
             }
-            if (!PrintRentalDocument(id, RentalService::ContractPrint, this)) {
+            if (!PrintRentalDocument(id, RentalService::ContractPrint, this, PrintJob::Direct)) {
                 report.refused << Refusal{id, number, s("打印失败！")};
+                failed = true;
                 continue;
             }
             try {
