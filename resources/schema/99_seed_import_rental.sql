@@ -18,7 +18,7 @@ INSERT INTO ExcelInsertList (TableName, PX, LCaption, LField, LExcel, msgflag, L
 ('CarRepInfo', 13, '租赁方式', 'QixianType', 'M', 1, 0, '按天、按时、按分 或 按次；空白为按天', 1),
 ('CarRepInfo', 14, '开始时间', 'CarBeginDate', 'N', 1, 3, '必填', 1),
 ('CarRepInfo', 15, '结束时间', 'CarEndDate', 'O', 1, 3, '必填，不能早于开始时间', 1),
-('CarRepInfo', 16, '租赁单价', 'CarDayPrice', 'P', 1, 2, '如 50、1,200.00、¥50 或 50元', 1),
+('CarRepInfo', 16, '租赁单价', 'CarDayPrice', 'P', 1, 2, '如 50 或 1,200.00', 1),
 ('CarRepInfo', 17, '租金', 'ZujinMoneys', 'Q', 1, 2, '', 1),
 ('CarRepInfo', 18, '押金', 'YajinMoneys', 'R', 1, 2, '', 1),
 ('CarRepInfo', 19, '业务员', 'YewuMan', 'S', 1, 4, '人员编号或姓名', 1),

@@ -152,11 +152,8 @@ QVariant convert(const Database &db, DataType type, const QVariant &cell, QStrin
     }
     case MoneyType: {
         if (cell.typeId() == QMetaType::Double) return QVariant::fromValue(Money::fromDouble(cell.toDouble()));
-        // Amounts as shops type them: "¥1,200.00", "1200元".
-        QString plain = text;
-        plain.remove(QChar(0xA5)).remove(QChar(0xFFE5)).remove(QChar(0x5143)).remove(QLatin1Char(' '));
         bool ok = false;
-        const Money m = Money::parse(plain, &ok);
+        const Money m = Money::parse(text, &ok);
         if (ok) return QVariant::fromValue(m);
         *error = QStringLiteral("“%1”不是有效的金额").arg(text);
         return {};

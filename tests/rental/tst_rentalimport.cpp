@@ -68,7 +68,7 @@ QVariantList order(const QVariant &number, const QVariant &begin, const QVariant
                    const QVariant &salesman = v("钱多多"), const QVariant &store = v("城北门店"), const QVariant &mode = v("按天"))
 {
     return {number, QVariant(), store, v("KH01"), v("张三"), 13900001111.0, QVariant(), QVariant(), QVariant(), QVariant(),
-            v("浙A001"), v("通勤车"), mode, begin, end, v("¥50"), v("1,200.50"), deposit, salesman};
+            v("浙A001"), v("通勤车"), mode, begin, end, v("50"), v("1,200.50"), deposit, salesman};
 }
 
 Options adding(Duplicate duplicate = Duplicate::Skip)
