@@ -51,12 +51,13 @@ QVariant toDate(const QVariant &cell)
         return dt.time() == QTime(0, 0) ? QVariant(dt.date()) : QVariant(dt);
     }
     const QString t = cell.toString().trimmed();
-    for (const char *f : {"yyyy-MM-dd", "yyyy-M-d", "yyyy/M/d", "yyyy/MM/dd"}) {
-        const QDate d = QDate::fromString(t, QLatin1String(f));
+    for (const char *f : {"yyyy-MM-dd", "yyyy-M-d", "yyyy/M/d", "yyyy/MM/dd", "yyyy.M.d", "yyyy年M月d日"}) {
+        const QDate d = QDate::fromString(t, QString::fromUtf8(f));
         if (d.isValid()) return d;
     }
-    for (const char *f : {"yyyy-MM-dd hh:mm", "yyyy-MM-dd hh:mm:ss", "yyyy-M-d h:mm", "yyyy/M/d h:mm", "yyyy/M/d h:mm:ss"}) {
-        const QDateTime dt = QDateTime::fromString(t, QLatin1String(f));
+    for (const char *f : {"yyyy-MM-dd hh:mm", "yyyy-MM-dd hh:mm:ss", "yyyy-M-d h:mm", "yyyy-M-d h:mm:ss", "yyyy/M/d h:mm",
+                          "yyyy/M/d h:mm:ss", "yyyy.M.d h:mm", "yyyy年M月d日 h:mm", "yyyy年M月d日 h:mm:ss"}) {
+        const QDateTime dt = QDateTime::fromString(t, QString::fromUtf8(f));
         if (dt.isValid()) return dt;
     }
     return {};

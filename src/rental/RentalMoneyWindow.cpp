@@ -1,4 +1,5 @@
 #include "rental/RentalMoneyWindow.h"
+#include "rental/RentalQueryScreens.h"
 
 #include "cash/CashDialogs.h"
 #include "core/CommonServices.h"
@@ -54,13 +55,7 @@ private:
 
 QString PickRentalOrder(int mode, QWidget *parent)
 {
-    QString where = QStringLiteral("FixType <> 1 AND (COALESCE(DanjuFlags, 0) & 4) = 0");
-    if (mode == 4) where += QStringLiteral(" AND (COALESCE(DanjuFlags, 0) & 8) = 8 AND COALESCE(YTYajinMoney, 0) < COALESCE(YajinMoneys, 0)");
-    else where += QStringLiteral(" AND JiesuanDate IS NULL");
-    const QString sql = QStringLiteral("SELECT CarCode, COALESCE(UserName, '') || ' ' || COALESCE(CarCPH, '') AS OrderInfo "
-                                       "FROM CarRepInfo WHERE ") + where + QStringLiteral(" ORDER BY CarCode");
-    if (!ShowPickDialog(sql, {}, QStringLiteral("OrderInfo"), QStringLiteral("CarCode"), parent) || !DM_data) return {};
-    return DM_data->PickText.trimmed();
+    return PickRentalOrderFromQuery(mode, parent);
 }
 
 TRentalMoneyWindow::TRentalMoneyWindow(const QString &objectName, const QString &caption, const QString &menu, int pickMode,

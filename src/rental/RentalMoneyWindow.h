@@ -17,9 +17,9 @@ class TMoneyEdit;
 class Money;
 
 // The rental order chooser of the windows that work on one existing order:
-// the open orders of a state as number and customer. mode 3: not settled;
-// mode 4: deposit taken and not all refunded. Returns the chosen order
-// number, empty when none was chosen.
+// the rental query in pick mode with its state preselected, mode 3 "未结算",
+// mode 4 "押金未退完". Returns the chosen order number, empty when none was
+// chosen.
 QString PickRentalOrder(int mode, QWidget *parent);
 
 // The frame of the windows that work on one order at a time (return and

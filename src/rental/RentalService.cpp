@@ -532,6 +532,11 @@ QString stateChangeMessage(StateChange change)
 
 Record changeState(const Database &db, qint64 id, StateChange change, const QString &userId)
 {
+    return changeState(db, id, change, userId, 0);
+}
+
+Record changeState(const Database &db, qint64 id, StateChange change, const QString &userId, int rightOverride)
+{
     using Documents::BitRule;
     const Documents::DocumentKind &kind = orderKind();
     const BitRule notSealed{SealedBit, false, kSealed};
@@ -567,7 +572,7 @@ Record changeState(const Database &db, qint64 id, StateChange change, const QStr
     action.right = 0;   // checked below, with the order screen's text
 
     TransactionGuard tx(db);
-    requireRight(db, userId, right);
+    requireRight(db, userId, rightOverride > 0 ? rightOverride : right);
     if (change == StateChange::Unseal && !hasRight(db, userId, CanEditSealedRental)) throw RuleError(kSealed);
     Record after = Documents::change(db, kind, action, id, userId,
                                      [](const Database &on, const Record &doc) { bumpVersion(on, doc.key().toLongLong()); });
@@ -577,8 +582,13 @@ Record changeState(const Database &db, qint64 id, StateChange change, const QStr
 
 void P_RepZulinInfoDel(const Database &db, qint64 id, const QString &userId)
 {
+    P_RepZulinInfoDel(db, id, userId, CanDeleteRental);
+}
+
+void P_RepZulinInfoDel(const Database &db, qint64 id, const QString &userId, int right)
+{
     TransactionGuard tx(db);
-    requireRight(db, userId, CanDeleteRental);
+    requireRight(db, userId, right);
     if (!RowLock::forDelete(db, QStringLiteral("CarRepInfo"), QStringLiteral("FixNum = ?"), {id})) throw RuleError(Documents::goneMessage());
     const Record order = mustLoad(db, id);
     if (order.flag(col("DanjuFlags"), SealedBit)) throw RuleError(QStringLiteral("该单已封单，不能删除！"));
@@ -590,6 +600,21 @@ void P_RepZulinInfoDel(const Database &db, qint64 id, const QString &userId)
     Sql::exec(db, QStringLiteral("DELETE FROM CarRepInfo WHERE FixNum = ?"), {id});
     tx.commit();
     write_sys_log(db, userId, kModule, QStringLiteral("彻底删除租赁单号：") + number);
+}
+
+int deleteOrderPictures(const Database &db, qint64 id, const QString &userId, int right)
+{
+    TransactionGuard tx(db);
+    requireRight(db, userId, right);
+    mustLoad(db, id);
+    const int n = Sql::execCount(db, QStringLiteral("DELETE FROM ImgDataInfo WHERE FixNum = ? AND Flag = 0"), {id});
+    tx.commit();
+    return n;
+}
+
+void addChangeNote(const Database &db, qint64 id, const QString &userId, const QString &note)
+{
+    addChangeLog(db, id, userId, note);
 }
 
 // ---------------------------------------------------------------- collections

@@ -126,12 +126,25 @@ QString stateChangeMessage(StateChange change);
 // the state the change expects. Logs "审核租赁单号：" + number etc. (menu
 // "租赁单"). Returns the order after the change.
 Record changeState(const Database &db, qint64 id, StateChange change, const QString &userId);
+// The same change under another right (a batch action's), read now instead
+// of the order screen's; the order's own rules (seal, state) still hold.
+Record changeState(const Database &db, qint64 id, StateChange change, const QString &userId, int right);
 
 // P_RepZulinInfoDel: deletes the order with its change log, pictures,
 // follow-up visits and consumption row; needs CanDeleteRental; a sealed
 // order is refused. Journal rows stay (they are money that moved). Logs
 // "彻底删除租赁单号：" + number.
 void P_RepZulinInfoDel(const Database &db, qint64 id, const QString &userId);
+// The same under another right (a batch action's) instead of CanDeleteRental.
+void P_RepZulinInfoDel(const Database &db, qint64 id, const QString &userId, int right);
+
+// Deletes the order's pictures (ImgDataInfo, Flag 0) under the right given,
+// read now; returns how many went. A missing order is a RuleError.
+int deleteOrderPictures(const Database &db, qint64 id, const QString &userId, int right);
+
+// A line of the order's change log (SFlag 0) with the operator, the
+// server's time and this computer's name.
+void addChangeNote(const Database &db, qint64 id, const QString &userId, const QString &note);
 
 // ---------------------------------------------------------------- collections
 //

@@ -7,6 +7,7 @@
 #include "vouchers/VoucherScreens.h"
 #include "printing/ReportScreens.h"
 #include "rental/RentalOrderWindow.h"
+#include "rental/RentalQueryScreens.h"
 #include "rental/SettlementWindow.h"
 #include "rental/RentalOrderForms.h"
 #include "settings/SettingsScreens.h"
@@ -53,6 +54,7 @@ void registerAllScreens()
     registerRentalOrderScreens();
     registerSettlementScreens();
     registerPictureScreens();
+    registerRentalQueryScreens();
     registerSmsScreens();
     registerStockScreens();
     registerFollowUpScreens();

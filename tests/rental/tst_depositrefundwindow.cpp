@@ -1,10 +1,13 @@
 #include "RentalWindowFixture.h"
+#include "../ui/MessageRecorder.h"
 
 #include "rental/DepositRefundWindow.h"
 #include "rental/RentalTable.h"
-#include "ui/PickDialog.h"
+#include "rental/RentalQueryScreens.h"
+#include "ui/DataGrid.h"
 
-#include <QListWidget>
+#include <QComboBox>
+#include <QPushButton>
 
 using RentalPricing::Mode;
 
@@ -109,35 +112,68 @@ private slots:
         snapshot(&w, QStringLiteral("depositrefund"));
     }
 
-    // The stand-in order chooser lists the orders the window can work on:
-    // deposit taken and not all refunded (4), not settled (3).
+    // The order chooser is the rental query in pick mode with its state
+    // preselected: "押金未退完" (4) lists settled orders whose deposit is not
+    // all refunded, "未结算" (3) the orders not settled.
     void pickOrder_data()
     {
         QTest::addColumn<int>("mode");
-        QTest::addColumn<int>("listed");
-        QTest::newRow("deposit to refund") << 4 << 1;
-        QTest::newRow("not settled") << 3 << 2;
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<int>("picked");
+        QTest::newRow("deposit to refund") << 4 << QStringLiteral("押金未退完") << 0;
+        QTest::newRow("not settled") << 3 << QStringLiteral("未结算") << 1;
     }
     void pickOrder()
     {
         QFETCH(int, mode);
-        QFETCH(int, listed);
+        QFETCH(QString, state);
+        QFETCH(int, picked);
         RentalWindowFixture f;
+        MessageRecorder messages;
         const qint64 taken = f.order(Mode::Day, 24);
-        f.order(Mode::Day, 24, false);
+        const qint64 open = f.order(Mode::Day, 24, false);
         const qint64 settled = f.order(Mode::Day, 24);
         Sql::exec(f.db, QStringLiteral("UPDATE CarRepInfo SET JiesuanDate = CarBeginDate, YTYajinMoney = 500 WHERE FixNum = ?"), {settled});
+        Sql::exec(f.db, QStringLiteral("UPDATE CarRepInfo SET JiesuanDate = CarBeginDate WHERE FixNum = ?"), {taken});
         int rows = -1;
-        QTimer::singleShot(0, [&] {
-            auto *dlg = qobject_cast<Tfrm_select *>(QApplication::activeModalWidget());
-            if (!dlg) return;
-            rows = dlg->list()->count();
-            dlg->list()->setCurrentRow(0);
-            dlg->takeSelected();
+        QString shownState;
+        // Waits for the pick window to be up and working, then chooses.
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget *dlg = QApplication::activeModalWidget();
+            auto *screen = dlg ? dlg->findChild<TFrmZulinChaXun *>() : nullptr;
+            if (!screen || !screen->isVisible()) return;
+            poll.stop();
+            shownState = screen->findChild<QComboBox *>(QStringLiteral("cbState"))->currentText();
+            screen->runQuery();
+            rows = screen->model()->rowCount();
+            screen->grid()->setCurrentIndex(screen->model()->index(0, 1));
+            screen->button(QStringLiteral("btnPick"))->click();
+            if (dlg->isVisible()) dlg->close();
         });
+        poll.start(20);
         const QString number = PickRentalOrder(mode, nullptr);
-        QCOMPARE(rows, listed);
-        QCOMPARE(number, f.stored(taken).text(c("CarCode")));
+        QCOMPARE(messages.texts(), QStringList());
+        QCOMPARE(shownState, state);
+        QCOMPARE(rows, 1);
+        QCOMPARE(number, f.stored(picked == 0 ? taken : open).text(c("CarCode")));
+    }
+
+    // Closed without choosing: no number, the calling window stays as it was.
+    void pickClosedReturnsNothing()
+    {
+        RentalWindowFixture f;
+        f.order(Mode::Day, 24);
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget *dlg = QApplication::activeModalWidget();
+            if (!dlg || !dlg->findChild<TFrmZulinChaXun *>()) return;
+            poll.stop();
+            dlg->close();
+        });
+        poll.start(20);
+        QCOMPARE(PickRentalOrder(4, nullptr), QString());
+        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM z_sys_log WHERE c_remarks IN ('进入租赁查询', '退出租赁查询')")), 2);
     }
 };
 

@@ -119,6 +119,9 @@ private slots:
         QTest::newRow("date slashes") << int(DateType) << s("2024/3/1") << QVariant(QDate(2024, 3, 1));
         QTest::newRow("date and time") << int(DateType) << s("2024-03-01 08:05")
                                        << QVariant(QDateTime(QDate(2024, 3, 1), QTime(8, 5)));
+        QTest::newRow("date with dots") << int(DateType) << s("2024.3.1") << QVariant(QDate(2024, 3, 1));
+        QTest::newRow("date in Chinese with time") << int(DateType) << s("2024年3月1日 8:05")
+                                                   << QVariant(QDateTime(QDate(2024, 3, 1), QTime(8, 5)));
         QTest::newRow("date cell") << int(DateType) << QVariant(QDate(2024, 3, 1)) << QVariant(QDate(2024, 3, 1));
         QTest::newRow("serial number") << int(DateType) << QVariant(45000.0) << QVariant(QDate(2023, 3, 15));
         QTest::newRow("date refused") << int(DateType) << s("2024-13-45") << QVariant();
