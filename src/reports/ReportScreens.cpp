@@ -530,7 +530,8 @@ bool TFrmDayInfo::runQuery()
     for (int n = 1; n <= m_spareLabels.size(); ++n) {
         const QString caption = r.value(s("OntherCaption") + QString::number(n)).toString();
         m_spareLabels[n - 1]->setText(caption);
-        m_boxes.value(s("OntherNote") + QString::number(n))->setAccessibleName(caption);
+        // A spare figure without a caption keeps its placeholder as its name.
+        m_boxes.value(s("OntherNote") + QString::number(n))->setAccessibleName(caption.isEmpty() ? s("暂时预留") : caption);
         m_captions.insert(s("OntherNote") + QString::number(n), caption);
     }
     m_loaded = true;
