@@ -107,9 +107,15 @@ void TestConcurrency::workstationsAtOnceKeepTheShopsPromises()
     QCOMPARE(Invariants::doubleBookings(db), bookedTwiceBefore);
 
     QSet<QString> vouchers;
-    for (const QString &v : all.vouchersUsed) QVERIFY2(!vouchers.contains(v), qPrintable(QStringLiteral("voucher used twice: ") + v)), vouchers.insert(v);
+    for (const QString &v : all.vouchersUsed) {
+        QVERIFY2(!vouchers.contains(v), qPrintable(QStringLiteral("voucher used twice: ") + v));
+        vouchers.insert(v);
+    }
     QSet<qint64> claimed;
-    for (qint64 id : all.claimed) QVERIFY2(!claimed.contains(id), qPrintable(QStringLiteral("message claimed twice: %1").arg(id))), claimed.insert(id);
+    for (qint64 id : all.claimed) {
+        QVERIFY2(!claimed.contains(id), qPrintable(QStringLiteral("message claimed twice: %1").arg(id)));
+        claimed.insert(id);
+    }
     // What the stations counted is what the database holds.
     QCOMPARE(Sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM dx WHERE ClaimBy IS NOT NULL")).toLongLong(), qint64(claimed.size()));
     QCOMPARE(Sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM CashCouponInfo WHERE DjCode LIKE 'CQ%' AND (DjFlag & 1) <> 0"))
