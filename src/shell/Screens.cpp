@@ -25,6 +25,7 @@
 
 void registerAdminScreens();
 void registerTradeScreens();
+void registerReceiptScreens();
 void registerReportScreens();
 void registerPayrollScreens();
 
@@ -61,5 +62,6 @@ void registerAllScreens()
     registerBoardScreens();
     registerRentalAnalysisScreens();
     registerTradeScreens();
+    registerReceiptScreens();
     registerFinanceScreens();
 }
