@@ -22,6 +22,8 @@
 #include "rental/BoardScreens.h"
 #include "rental/RentalAnalysisScreens.h"
 #include "finance/ApprovableScreens.h"
+#include "finance/InvoiceScreens.h"
+#include "workplan/WorkPlanScreens.h"
 
 void registerAdminScreens();
 void registerTradeScreens();
@@ -64,4 +66,6 @@ void registerAllScreens()
     registerTradeScreens();
     registerReceiptScreens();
     registerFinanceScreens();
+    registerInvoiceScreens();
+    registerWorkPlanScreens();
 }
