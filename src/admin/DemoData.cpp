@@ -15,6 +15,7 @@
 #include "staff/StaffService.h"
 #include "stock/StockDemo.h"
 #include "stock/StocktakeDemo.h"
+#include "trade/TradeDemo.h"
 #include "vehicles/VehicleDemo.h"
 #include "vehicles/MaintenanceDemo.h"
 #include "service/ServiceDemo.h"
@@ -114,6 +115,7 @@ void DemoData::fill(const Database &db)
     fillFinanceDemo(db);
     fillWorkPlanDemo(db);
     fillStockDemo(db);
+    fillTradeDemo(db);
     fillStocktakeDemo(db);
     fillMaintenanceDemo(db);
     fillServiceDemo(db);

@@ -481,7 +481,7 @@ TFrmGoodsCodeInoutChaXun::DocumentOpener *TFrmGoodsCodeInoutChaXun::openerFor(in
 {
     if (!s_opener) return nullptr;
     if (kind == Stock::Transfer && !(flags & Stock::FlagOut)) return nullptr;
-    return kind <= Stock::SaleReturn ? &s_opener : nullptr;
+    return kind <= Stock::SaleReturn || kind == Stock::Transfer ? &s_opener : nullptr;
 }
 
 bool TFrmGoodsCodeInoutChaXun::settler(int kind) { return bool(s_settler) && kind <= Stock::SaleReturn; }

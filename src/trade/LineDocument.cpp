@@ -135,6 +135,7 @@ QVector<LineDocumentKind> makeKinds()
     tr.auditNoun = s("审核调拨单号：");
     tr.printNoun = s("打印调拨单号：");
     tr.deleteNoun = s("删除调拨单号：");
+    tr.enterVerb = s("进出");
     tr.auditParam = 36;
     return out;
 }

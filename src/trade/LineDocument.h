@@ -67,6 +67,7 @@ struct LineDocumentKind {
 
     // Log texts: "销售单号：", "审核销售单号：", "打印销售单号：", "删除销售单号："
     QString logNoun, auditNoun, printNoun, deleteNoun;
+    QString enterVerb = QStringLiteral("进入");   // the log of showing the screen: verb + caption
     QString auditLogModule;          // sales returns log their audit under "销售单"
 
     // System parameter that decides when the kind is audited: at 0 the

@@ -15,6 +15,7 @@
 #include "stock/LineImportDialog.h"
 #include "stock/StockQueryScreens.h"
 #include "stock/StockTables.h"
+#include "stock/Transfer.h"
 #include "trade/LineEntryDialog.h"
 #include "ui/Combos.h"
 #include "ui/FormStyle.h"
@@ -249,7 +250,7 @@ void LineDocumentWindow::showEvent(QShowEvent *e)
     QWidget::showEvent(e);
     if (m_shown) return;
     m_shown = true;
-    write_sys_log(uid(), m_kind.caption, QStringLiteral("进入") + m_kind.caption);
+    write_sys_log(uid(), m_kind.caption, m_kind.enterVerb + m_kind.caption);
     if (m_listMode) {
         requery();
         addDocument();
@@ -485,8 +486,8 @@ Record LineDocumentWindow::collectHeader() const
 
 bool LineDocumentWindow::validate()
 {
-    auto refuse = [this](const QString &text, const QString &column) {
-        ShowMessage(QStringLiteral("系统提示"), text, QMessageBox::Warning, this);
+    auto refuse = [this](const QString &text, const QString &column, const QString &caption = QStringLiteral("系统提示")) {
+        ShowMessage(caption, text, QMessageBox::Warning, this);
         if (QWidget *w = input(column)) w->setFocus();
         return false;
     };
@@ -495,7 +496,7 @@ bool LineDocumentWindow::validate()
     if (m_kind.twoRows) {
         if (!selectedId(QStringLiteral("InStoreID")).isValid()) return refuse(QStringLiteral("请选择入库库房！"), QStringLiteral("InStoreID"));
         if (selectedId(QStringLiteral("InStoreID")) == selectedId(QStringLiteral("StoreID")))
-            return refuse(QStringLiteral("出库和入库库房不能相同！"), QStringLiteral("InStoreID"));
+            return refuse(QStringLiteral("出库和入库库房不能相同！"), QStringLiteral("InStoreID"), QStringLiteral("系统列表"));
     }
     auto *man = static_cast<QComboBox *>(input(QStringLiteral("SellMan")));
     // Sales ask for the salesperson before the store; purchases for the
@@ -590,13 +591,18 @@ bool LineDocumentWindow::printOut(const Record &doc)
     const Trade::Totals t = Trade::totalsOf(m_lines);
     job.header.insert(QStringLiteral("SumAmount"), t.quantity.toString(2));
     job.header.insert(QStringLiteral("SumMoneys"), t.amount.toString(2));
+    if (m_kind.twoRows) {
+        job.header.insert(QStringLiteral("InStoreName"), shown(QStringLiteral("InStoreID")));
+        job.header.insert(QStringLiteral("SumInMoneys"), t.inAmount.toString(2));
+    }
     job.header.insert(QStringLiteral("ZDName"), DM_data ? DM_data->UserName : QString());
     for (const GridLine &g : m_lines)
         job.rows << QVariantMap{{QStringLiteral("SelfCode"), g.selfCode},    {QStringLiteral("GoodsName"), g.goodsName},
                                 {QStringLiteral("Model"), g.model},          {QStringLiteral("Style"), g.style},
                                 {QStringLiteral("Unit"), g.unit},            {QStringLiteral("Amount"), g.line.amount.toString(2)},
                                 {QStringLiteral("SalePrice"), money(g.line.salePrice)}, {QStringLiteral("Moneys"), money(g.moneys())},
-                                {QStringLiteral("Notes"), g.line.notes}};
+                                {QStringLiteral("Notes"), g.line.notes},
+                                {QStringLiteral("InSalePrice"), money(g.inSalePrice)}, {QStringLiteral("InMoneys"), money(g.inMoneys())}};
     return PrintWithTemplate(job, this);
 }
 
@@ -756,8 +762,9 @@ void LineDocumentWindow::editLine(bool add)
     }
     const int row = m_grid->currentRow();
     if (!add && (row < 0 || row >= m_lines.size())) return;
+    const qint64 inStore = m_kind.twoRows ? selectedId(QStringLiteral("InStoreID")).toLongLong() : 0;
     for (;;) {
-        LineEntryDialog dlg(m_kind, store.toLongLong(), add ? std::nullopt : std::optional<GridLine>(m_lines[row]), this);
+        LineEntryDialog dlg(m_kind, store.toLongLong(), add ? std::nullopt : std::optional<GridLine>(m_lines[row]), this, inStore);
         const int r = dlg.exec();
         if (r == QDialog::Rejected) break;
         if (add) m_lines << dlg.line();
@@ -786,6 +793,24 @@ void OpenSalesDocument(qint64 key, bool edit, QWidget *parent) { OpenLineDocumen
 void OpenSalesReturn(qint64 key, bool edit, qint64 sourceKey, QWidget *parent) { OpenLineDocument(Stock::SaleReturn, key, edit, sourceKey, parent); }
 void OpenPurchaseReceipt(qint64 key, bool edit, QWidget *parent) { OpenLineDocument(Stock::PurchaseReceipt, key, edit, 0, parent); }
 void OpenPurchaseReturn(qint64 key, bool edit, qint64 sourceKey, QWidget *parent) { OpenLineDocument(Stock::PurchaseReturn, key, edit, sourceKey, parent); }
+
+bool OpenTransfer(const QString &number, bool edit, bool fromOtherScreen, QWidget *parent)
+{
+    Q_UNUSED(fromOtherScreen);   // the modal mode is always the caller's: it re-reads its own list afterwards
+    std::optional<qint64> key;
+    try {
+        key = Transfer::findOpen(appDatabase(), number);
+    } catch (const std::exception &e) {
+        ReportError(e, kUnit, QStringLiteral("OpenTransfer"), QStringLiteral("读取调拨单"));
+        return false;
+    }
+    if (!key) {
+        ShowMessage(QStringLiteral("系统提示"), Documents::goneMessage(), QMessageBox::Warning, parent);
+        return false;
+    }
+    OpenLineDocument(Stock::Transfer, *key, edit, 0, parent);
+    return true;
+}
 
 // ---------------------------------------------------------------- money
 
@@ -841,14 +866,24 @@ bool PaySupplier(qint64 key, int syType, const QString &title, const Money &pres
 void registerTradeScreens()
 {
     TFrmGoodsCodeInoutChaXun::setDocumentOpeners(
-        [](int type, qint64 key, QWidget *parent) { OpenLineDocument(type, key, true, 0, parent); },
+        [](int type, qint64 key, QWidget *parent) {
+            if (type == Stock::Transfer) {
+                // By the transfer's number: the open out row of that number.
+                const QString number = Sql::scalar(appDatabase(), QStringLiteral("SELECT InOutNo FROM StoreGoodsInOut WHERE InOutRecnum = ?"), {key}).toString();
+                OpenTransfer(number.trimmed(), true, true, parent);
+            } else OpenLineDocument(type, key, true, 0, parent);
+        },
         [](int type, qint64 key, QWidget *parent) {
             if (type <= Stock::PurchaseReturn) PaySupplier(key, 11, {}, {}, parent);
             else CollectSale(key, 12, {}, {}, parent);
         });
-    for (int t : {int(Stock::PurchaseReceipt), int(Stock::PurchaseReturn), int(Stock::Sale), int(Stock::SaleReturn)}) {
+    for (int t : {int(Stock::PurchaseReceipt), int(Stock::PurchaseReturn), int(Stock::Sale), int(Stock::SaleReturn), int(Stock::Transfer)}) {
         const auto &kind = Trade::lineDocumentKind(t);
-        const int right = t == Stock::Sale ? 800100 : t == Stock::SaleReturn ? 800200 : t == Stock::PurchaseReceipt ? 800300 : 800400;
+        const int right = t == Stock::Sale            ? 800100
+                          : t == Stock::SaleReturn    ? 800200
+                          : t == Stock::PurchaseReceipt ? 800300
+                          : t == Stock::PurchaseReturn  ? 800400
+                                                        : 800500;
         ScreenRegistry::instance().add({kind.className, kind.caption, right, ScreenKind::Tab,
                                         [t](QWidget *parent) -> QWidget * { return new LineDocumentWindow(Trade::lineDocumentKind(t), -1, false, 0, parent); }});
     }

@@ -103,6 +103,10 @@ void OpenSalesDocument(qint64 key, bool edit, QWidget *parent = nullptr);
 void OpenSalesReturn(qint64 key, bool edit, qint64 sourceKey, QWidget *parent = nullptr);
 void OpenPurchaseReceipt(qint64 key, bool edit, QWidget *parent = nullptr);
 void OpenPurchaseReturn(qint64 key, bool edit, qint64 sourceKey, QWidget *parent = nullptr);
+// "调拨单" modally on the open transfer with that number (its out row, not
+// audited yet), in edit state when `edit`; false with the message shown
+// when there is none (printed and audited meanwhile, or deleted).
+bool OpenTransfer(const QString &number, bool edit, bool fromOtherScreen = true, QWidget *parent = nullptr);
 
 // "销售收款" and "采购付款" on a document (key < 0: none): the journal row
 // and the document's collected amount in one transaction, with `also` (the

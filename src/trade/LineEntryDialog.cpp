@@ -32,8 +32,8 @@ int decimals() { return MoneyDecimals > 0 ? MoneyDecimals : 2; }
 }
 
 LineEntryDialog::LineEntryDialog(const Trade::LineDocumentKind &kind, qint64 storeId, const std::optional<Trade::GridLine> &line,
-                                 QWidget *parent)
-    : QDialog(parent), m_kind(kind), m_storeId(storeId)
+                                 QWidget *parent, qint64 inStoreId)
+    : QDialog(parent), m_kind(kind), m_storeId(storeId), m_inStoreId(inStoreId)
 {
     setObjectName(kind.lineClass);
     setWindowTitle(kind.lineCaption + (line ? QStringLiteral("修改") : QStringLiteral("添加")));
@@ -55,14 +55,19 @@ LineEntryDialog::LineEntryDialog(const Trade::LineDocumentKind &kind, qint64 sto
     gl->addWidget(pick);
     grid->addWidget(inputLabel(QStringLiteral("商品编号"), goodsNumber, this), row, 0);
     grid->addWidget(goodsRow, row++, 1);
-    state = new QComboBox(this);
-    state->setObjectName(QStringLiteral("GoodsState"));
-    state->addItems({kIntact, QStringLiteral("破损"), QStringLiteral("其他")});
-    state->setEnabled(!kind.fixedIntact);
-    pair(QStringLiteral("商品状态"), state);
+    const bool transfer = kind.prices == Trade::PricePair::OutAndIn;
+    auto stateCombo = [&](const QString &name, const QString &caption) {
+        auto *c = new QComboBox(this);
+        c->setObjectName(name);
+        c->addItems({kIntact, QStringLiteral("破损"), QStringLiteral("其他")});
+        c->setEnabled(!kind.fixedIntact);
+        pair(caption, c);
+        return c;
+    };
+    state = stateCombo(QStringLiteral("GoodsState"), transfer ? QStringLiteral("出库状态") : QStringLiteral("商品状态"));
+    if (transfer) inState = stateCombo(QStringLiteral("InGoodsState"), QStringLiteral("入库状态"));
     quantity = namedLineEdit(this, QStringLiteral("Amount"), 20);
     pair(QStringLiteral("商品数量"), quantity);
-    const bool transfer = kind.prices == Trade::PricePair::OutAndIn;
     price = new TMoneyEdit(QStringLiteral("SalePrice"), transfer ? QStringLiteral("出库单价") : QStringLiteral("商品单价"), this);
     pair(price->caption(), price);
     if (kind.prices == Trade::PricePair::ListDiscountPrice) {
@@ -124,12 +129,14 @@ LineEntryDialog::LineEntryDialog(const Trade::LineDocumentKind &kind, qint64 sto
         if (!goodsNumber->text().trimmed().isEmpty() && goodsNumber->text().trimmed() != m_line.selfCode) lookUpGoods();
     });
     connect(state, &QComboBox::currentTextChanged, this, [this] { readStock(); });
+    if (inState) connect(inState, &QComboBox::currentTextChanged, this, [this] { readStock(); });
 
     if (line) {
         m_line = *line;
         m_found = true;
         goodsNumber->setText(line->selfCode);
         state->setCurrentText(line->line.goodsState);
+        if (inState) inState->setCurrentText(line->inGoodsState);
         quantity->setText((line->line.amount * qint64(kind.sign)).toPlainString());
         price->setValue(line->line.salePrice, decimals());
         if (listPrice && line->line.oldSalePrice.isValid()) listPrice->setValue(Money::fromVariant(line->line.oldSalePrice), decimals());
@@ -187,10 +194,14 @@ void LineEntryDialog::readStock()
     if (!m_found || m_storeId <= 0) return;
     try {
         const Database db = appDatabase();
-        QString text = QStringLiteral("当前库存：") + StockLedger::fn_StoreNumber_DQ(db, m_storeId, m_line.line.goodsCode, state->currentText()).toString(2);
+        QString text = (inState ? QStringLiteral("出库库存：") : QStringLiteral("当前库存："))
+                       + StockLedger::fn_StoreNumber_DQ(db, m_storeId, m_line.line.goodsCode, state->currentText()).toString(2);
         if (m_kind.showsOpenQuantity)
             text += QStringLiteral("  开单数：")
                     + StockLedger::fn_StoreNumber_KD(db, m_storeId, m_line.line.goodsCode, state->currentText(), 1).toString(2);
+        if (inState && m_inStoreId > 0)
+            text += QStringLiteral("  入库库存：")
+                    + StockLedger::fn_StoreNumber_DQ(db, m_inStoreId, m_line.line.goodsCode, inState->currentText()).toString(2);
         stockInfo->setText(text);
     } catch (const DbError &e) {
         ReportError(e, QStringLiteral("LineEntryDialog"), QStringLiteral("cbStateChange"), QStringLiteral("读取库存"));
@@ -222,7 +233,7 @@ bool LineEntryDialog::take()
         if (price->text().trimmed() != inPrice->text().trimmed() && !AskConfirm(QStringLiteral("出库单价和入库单价不一致,是否继续?"), this))
             return false;
         m_line.inSalePrice = *ip;
-        m_line.inGoodsState = kIntact;
+        m_line.inGoodsState = m_kind.fixedIntact ? kIntact : inState->currentText();
     }
     if (discount) {
         const std::optional<Money> d = parsed(discount->text());
