@@ -47,6 +47,16 @@ Sizes sizesFor(Scale scale)
     return s;
 }
 
+Sizes overDays(const Sizes &sizes, int days)
+{
+    Sizes s = sizes;
+    const auto scaled = [&](int n) { return int(qint64(n) * days / std::max(1, sizes.days)); };
+    s.days = days;
+    for (int *n : {&s.orders, &s.vehicleDocuments, &s.messages, &s.goodsLines, &s.transfers, &s.financeDocuments, &s.invoices, &s.workPlans})
+        *n = scaled(*n);
+    return s;
+}
+
 // ---- BulkInsert
 
 BulkInsert::BulkInsert(const Database &db, const QString &table, const QStringList &columns)

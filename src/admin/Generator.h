@@ -49,6 +49,9 @@ struct Sizes {
     int workPlans = 10;
 };
 Sizes sizesFor(Scale scale);
+// The same shop over another number of days: what happens in time (orders,
+// documents, messages, lines) scales with the days, the shop itself not.
+Sizes overDays(const Sizes &sizes, int days);
 
 // Multi-row INSERT of one table through prepared statements with bound
 // values, a batch of rows per statement. Values pass Sql::bindable, so dates

@@ -290,7 +290,9 @@ public:
             // Older documents are mostly approved; the last weeks hold the open ones.
             const bool recent = when.daysTo(QDateTime(ctx.last, QTime(23, 59))) < 30;
             const double r = ctx.unit();
-            const int state = recent ? (r < 0.3 ? 0 : r < 0.6 ? 1 : r < 0.97 ? 2 : 3) : (r < 0.03 ? 0 : r < 0.06 ? 1 : r < 0.97 ? 2 : 3);
+            int state = recent ? (r < 0.3 ? 0 : r < 0.6 ? 1 : r < 0.97 ? 2 : 3) : (r < 0.03 ? 0 : r < 0.06 ? 1 : r < 0.97 ? 2 : 3);
+            // The newest of all: one in each state, the very last still open.
+            if (i >= n - 4) state = n - 1 - i;
             const int flags = state == 0 ? 0 : state == 1 ? 1 : state == 2 ? (1 | 2) : (1 | 2 | 4);
             const QDateTime printed = when.addSecs(600), checked = when.addSecs(3600 * ctx.between(1, 30));
             const QString number = ctx.number(serials[type], when.date());
