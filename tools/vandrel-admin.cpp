@@ -30,7 +30,7 @@ static int usage()
             "  init   create the schema on an empty database, or check it\n"
             "  info   engine, schema version and rows per table\n"
             "  demo   fill a small sample shop (on a new database)\n"
-            "  generate --scale tiny|small|large [--seed N]\n"
+            "  generate --scale tiny|small|large [--seed N] [--years N]\n"
             "         fill a new database with years of a generated shop\n"
             "  hash-password   read a password from standard input, print its hash\n"
             "  sms-send [--loop]   send the queued text messages once (or keep sending)\n"
@@ -48,6 +48,7 @@ static int generate(const QStringList &args, QTextStream &out)
 {
     std::optional<Generator::Scale> scale;
     quint64 seed = 1;
+    int years = 0;
     for (int i = 0; i < args.size(); ++i) {
         const bool hasValue = i + 1 < args.size();
         if (args.at(i) == QLatin1String("--scale") && hasValue) {
@@ -57,11 +58,17 @@ static int generate(const QStringList &args, QTextStream &out)
             bool ok = false;
             seed = args.at(++i).toULongLong(&ok);
             if (!ok) return usage();
+        } else if (args.at(i) == QLatin1String("--years") && hasValue) {
+            bool ok = false;
+            years = args.at(++i).toInt(&ok);
+            if (!ok || years < 1 || years > 20) return usage();
         } else {
             return usage();
         }
     }
     if (!scale) return usage();
+    Generator::Sizes sizes = Generator::sizesFor(*scale);
+    if (years) sizes = Generator::overDays(sizes, years * 365);
     IniFile ini(AppPaths::iniPath());
     const DbConfig config = databaseConfigFromIni(ini, AppPaths::homeDir());
     try {
@@ -73,7 +80,7 @@ static int generate(const QStringList &args, QTextStream &out)
             fprintf(stderr, "%s\n", check.message.toUtf8().constData());
             return 1;
         }
-        const Generator::Summary sum = Generator::generate(db, *scale, seed, [](const QString &stage, qint64 done, qint64 total) {
+        const Generator::Summary sum = Generator::generate(db, sizes, seed, [](const QString &stage, qint64 done, qint64 total) {
             fprintf(stderr, "\r%s %lld/%lld   ", stage.toUtf8().constData(), done, total);
             if (done == total) fprintf(stderr, "\n");
         });

@@ -1,5 +1,6 @@
 #include "admin/Generator.h"
 #include "admin/GeneratorModules.h"
+#include "admin/GeneratorMoreModules.h"
 #include "db/DbError.h"
 #include "db/Schema.h"
 #include "db/Sql.h"
@@ -37,12 +38,22 @@ Sizes sizesFor(Scale scale)
     case Scale::Tiny:
         break;
     case Scale::Small:
-        s = {1, 5, 50, 2000, 365, 5000, 500, 2500, 200, 8000};
+        s = {1, 5, 50, 2000, 365, 5000, 500, 2500, 200, 8000, 0, 600, 500, 250};
         break;
     case Scale::Large:
-        s = {10, 8, 2000, 200000, 5 * 365, 1000000, 100000, 500000, 2000, 400000};
+        s = {10, 8, 2000, 200000, 5 * 365, 1000000, 100000, 500000, 2000, 400000, 20000, 20000, 30000, 5000};
         break;
     }
+    return s;
+}
+
+Sizes overDays(const Sizes &sizes, int days)
+{
+    Sizes s = sizes;
+    const auto scaled = [&](int n) { return int(qint64(n) * days / std::max(1, sizes.days)); };
+    s.days = days;
+    for (int *n : {&s.orders, &s.vehicleDocuments, &s.messages, &s.goodsLines, &s.transfers, &s.financeDocuments, &s.invoices, &s.workPlans})
+        *n = scaled(*n);
     return s;
 }
 
@@ -236,6 +247,12 @@ std::vector<std::unique_ptr<Module>> modules()
     list.push_back(makeVehicleDocumentsModule());
     list.push_back(makeMessagesModule());
     list.push_back(makeStockModule());
+    list.push_back(makeStockMovesModule());
+    list.push_back(makeFinanceDocumentsModule());
+    list.push_back(makeInvoicesModule());
+    list.push_back(makeWorkPlansModule());
+    list.push_back(makeFollowUpsModule());
+    list.push_back(makePayRunsModule());
     std::stable_sort(list.begin(), list.end(), [](const auto &a, const auto &b) { return a->order() < b->order(); });
     return list;
 }
@@ -253,7 +270,10 @@ Summary generate(const Database &db, const Sizes &sizes, quint64 seed, const Pro
                                         QStringLiteral("CustomInfo_Xf"), QStringLiteral("CarListInfo"), QStringLiteral("CarRepInfo"),
                                         QStringLiteral("FinSyInfo"), QStringLiteral("CarFuzhuInfo"), QStringLiteral("dx"),
                                         QStringLiteral("GoodsInfoList"), QStringLiteral("StoreGoodsInOut"),
-                                        QStringLiteral("StoreGoodsInOutDetail"), QStringLiteral("StoreGoodsShu")};
+                                        QStringLiteral("StoreGoodsInOutDetail"), QStringLiteral("StoreGoodsShu"),
+                                        QStringLiteral("StorePD"), QStringLiteral("StorePDDetail"), QStringLiteral("qtsk"),
+                                        QStringLiteral("FinInvoiceInOut"), QStringLiteral("Workplan"), QStringLiteral("CustomInfo_Hf"),
+                                        QStringLiteral("FixRepGs")};
     TransactionGuard tx(db);
     if (holdsBusinessData(db))
         throw DbError(QStringLiteral("the database already holds business data; generated data goes into a new database only"));
@@ -346,7 +366,32 @@ QStringList checkInvariants(const Database &db)
     twice(QStringLiteral("order numbers used twice"), QStringLiteral("CarRepInfo"), QStringLiteral("CarCode"));
     twice(QStringLiteral("journal numbers used twice"), QStringLiteral("FinSyInfo"), QStringLiteral("DanJucode"));
     twice(QStringLiteral("vehicle document numbers used twice"), QStringLiteral("CarFuzhuInfo"), QStringLiteral("Danhao"));
-    twice(QStringLiteral("stock document numbers used twice"), QStringLiteral("StoreGoodsInOut"), QStringLiteral("InOutNo, InOutType"));
+    // A transfer's two rows and a count's gains and losses share one number,
+    // one row each way.
+    twice(QStringLiteral("stock document numbers used twice"), QStringLiteral("StoreGoodsInOut"),
+          QStringLiteral("InOutNo, InOutType, (InOutFlags & 1)"));
+    twice(QStringLiteral("expense and income numbers used twice"), QStringLiteral("qtsk"), QStringLiteral("Skcode"));
+    twice(QStringLiteral("work plan numbers used twice"), QStringLiteral("Workplan"), QStringLiteral("JihuaCode"));
+    // A transfer moves what it takes: its out and in rows hold the same lines.
+    count(QStringLiteral("transfers whose rows differ"),
+          QStringLiteral("SELECT COUNT(*) FROM (SELECT h.InOutNo, d.GoodsCode FROM StoreGoodsInOut h "
+                         "JOIN StoreGoodsInOutDetail d ON d.InOutRecnum = h.InOutRecnum WHERE h.InOutType = 4 "
+                         "GROUP BY h.InOutNo, d.GoodsCode HAVING ABS(SUM(CASE WHEN (h.InOutFlags & 1) <> 0 THEN d.Amount ELSE -d.Amount END)) "
+                         "> 0.00005) t"));
+    // An approved expense or income document (and its red copy) has the
+    // journal rows of what it paid or took in; one not approved has none.
+    count(QStringLiteral("expense and income documents whose money differs from their journal"),
+          QStringLiteral("SELECT COUNT(*) FROM qtsk q WHERE ABS(CASE WHEN (q.InOutFlags & 2) <> 0 THEN "
+                         "COALESCE(CASE WHEN q.InOutType = 3 THEN q.SjbxMoneys ELSE q.SKMoneys END, 0) ELSE 0 END - "
+                         "COALESCE((SELECT SUM(j.SumMoneys) FROM FinSyInfo j WHERE j.FixNum = q.SkRecnum AND j.CarCode = q.Skcode "
+                         "AND j.SyType IN (2, 3, 4)), 0)) > 0.005"));
+    count(QStringLiteral("reversed documents without their red copy"),
+          QStringLiteral("SELECT COUNT(*) FROM qtsk q WHERE (q.InOutFlags & 4) <> 0 AND q.Skcode NOT LIKE '%-HC' AND NOT EXISTS "
+                         "(SELECT 1 FROM qtsk r WHERE r.Skcode = q.Skcode || '-HC')"));
+    // An order is marked followed up exactly when it has a visit.
+    count(QStringLiteral("orders whose follow-up mark differs from their visits"),
+          QStringLiteral("SELECT COUNT(*) FROM CarRepInfo o WHERE ((COALESCE(o.DanjuFlags, 0) & 32) <> 0) <> "
+                         "EXISTS (SELECT 1 FROM CustomInfo_Hf h WHERE h.ZhuRecNum = o.FixNum AND h.HuifangFlag = 0)"));
     count(QStringLiteral("customer journal numbers used twice"),
           QStringLiteral("SELECT COUNT(*) FROM (SELECT XFCode FROM CustomInfo_Xf WHERE XFtype > 0 GROUP BY XFCode HAVING COUNT(*) > 1) t"));
     return broken;

@@ -33,7 +33,7 @@ std::optional<Scale> scaleFromName(const QString &name);   // "tiny", "small", "
 QString scaleName(Scale scale);
 
 struct Sizes {
-    int stores = 1;
+    int stores = 2;
     int staffPerStore = 3;
     int vehicles = 6;
     int customers = 40;
@@ -43,8 +43,15 @@ struct Sizes {
     int messages = 30;
     int goods = 20;
     int goodsLines = 80;
+    int transfers = 8;
+    int financeDocuments = 24;
+    int invoices = 12;
+    int workPlans = 10;
 };
 Sizes sizesFor(Scale scale);
+// The same shop over another number of days: what happens in time (orders,
+// documents, messages, lines) scales with the days, the shop itself not.
+Sizes overDays(const Sizes &sizes, int days);
 
 // Multi-row INSERT of one table through prepared statements with bound
 // values, a batch of rows per statement. Values pass Sql::bindable, so dates

@@ -22,7 +22,9 @@ QByteArray digest(const Database &db)
         {"CustomInfo_Xf", "XFRecnum"},     {"CarListInfo", "Recnum"},       {"CarRepInfo", "FixNum"},
         {"FinSyInfo", "SyRecnum"},         {"CarFuzhuInfo", "Recnum"},      {"dx", "DxRecnum"},
         {"GoodsInfoList", "GoodsCode"},    {"StoreGoodsInOut", "InOutRecnum"}, {"StoreGoodsInOutDetail", "MXRecNum"},
-        {"StoreGoodsShu", "StoreID, GoodsCode, GoodsState"}, {"SetXuhaoNo", "XuNo"}};
+        {"StoreGoodsShu", "StoreID, GoodsCode, GoodsState"}, {"SetXuhaoNo", "XuNo"},
+        {"StorePD", "PDID"},               {"StorePDDetail", "PDRecNum"},   {"qtsk", "SkRecnum"},
+        {"FinInvoiceInOut", "Recnum"},     {"Workplan", "Recnum"},          {"CustomInfo_Hf", "HfRecnum"}};
     QCryptographicHash h(QCryptographicHash::Sha256);
     for (const auto &t : tables) {
         QSqlQuery q = Sql::exec(db, QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(QLatin1String(t[0]), QLatin1String(t[1])));
@@ -72,6 +74,24 @@ void TestGenerate::generatedShopKeepsItsPromises()
     QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM CustomInfo_Xf WHERE XFtype = 0")),
              count(db, QStringLiteral("SELECT COUNT(*) FROM CarRepInfo WHERE JiesuanDate IS NOT NULL")));
     QVERIFY(count(db, QStringLiteral("SELECT COUNT(DISTINCT QixianType) FROM CarRepInfo")) >= 2);
+    // Transfers (an out and an in row under one number), counts with
+    // their gains or losses, expense and income documents in every state,
+    // invoices, work plans, follow-ups and the pay months.
+    QVERIFY(count(db, QStringLiteral("SELECT COUNT(*) FROM StoreGoodsInOut WHERE InOutType = 4 AND (InOutFlags & 1) = 1")) > 0);
+    QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM StoreGoodsInOut WHERE InOutType = 4 AND (InOutFlags & 1) = 1")),
+             count(db, QStringLiteral("SELECT COUNT(*) FROM StoreGoodsInOut WHERE InOutType = 4 AND (InOutFlags & 1) = 0")));
+    QVERIFY(count(db, QStringLiteral("SELECT COUNT(*) FROM StorePD")) >= 2);
+    QVERIFY(count(db, QStringLiteral("SELECT COUNT(*) FROM StorePDDetail")) > 0);
+    QCOMPARE(count(db, QStringLiteral("SELECT COUNT(DISTINCT InOutType) FROM qtsk")), qint64(4));
+    for (int flags : {0, 1, 3, 7})
+        QVERIFY2(count(db, QStringLiteral("SELECT COUNT(*) FROM qtsk WHERE InOutFlags = ?"), {flags}) > 0, qPrintable(QString::number(flags)));
+    QVERIFY(count(db, QStringLiteral("SELECT COUNT(*) FROM qtsk WHERE Skcode LIKE '%-HC' AND SKMoneys < 0")) > 0);
+    QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM FinInvoiceInOut")), qint64(sizes.invoices));
+    QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM Workplan")), qint64(sizes.workPlans));
+    QVERIFY(count(db, QStringLiteral("SELECT COUNT(*) FROM CustomInfo_Hf WHERE HuifangFlag = 0")) > 0);
+    QVERIFY(count(db, QStringLiteral("SELECT COUNT(*) FROM CarRepInfo WHERE (DanjuFlags & 32) <> 0 AND JiesuanDate IS NULL")) == 0);
+    QVERIFY(count(db, QStringLiteral("SELECT COUNT(DISTINCT GzMonth) FROM FixRepGs")) >= 2);
+
     // Nothing dated after yesterday.
     const QDate today = db.serverNow().date();
     QVERIFY(Sql::toDateTime(Sql::scalar(db, QStringLiteral("SELECT MAX(CarDate) FROM CarRepInfo"))).date() < today);
@@ -119,6 +139,17 @@ void TestGenerate::checkFindsBrokenData_data()
     QTest::newRow("journal number twice")
         << QStringLiteral("UPDATE FinSyInfo SET DanJucode = (SELECT MIN(DanJucode) FROM FinSyInfo) WHERE SyRecnum = (SELECT MAX(SyRecnum) FROM FinSyInfo)")
         << QStringLiteral("journal numbers used twice");
+    QTest::newRow("follow-up mark without visit")
+        << QStringLiteral("UPDATE CarRepInfo SET DanjuFlags = DanjuFlags | 32 WHERE FixNum = (SELECT MIN(FixNum) FROM CarRepInfo WHERE "
+                          "NOT EXISTS (SELECT 1 FROM CustomInfo_Hf h WHERE h.ZhuRecNum = CarRepInfo.FixNum))")
+        << QStringLiteral("follow-up mark");
+    QTest::newRow("approved document without journal")
+        << QStringLiteral("DELETE FROM FinSyInfo WHERE SyType IN (2, 3, 4) AND SyRecnum = (SELECT MIN(SyRecnum) FROM FinSyInfo WHERE SyType IN (2, 3, 4))")
+        << QStringLiteral("expense and income documents whose money");
+    QTest::newRow("transfer in row short")
+        << QStringLiteral("UPDATE StoreGoodsInOutDetail SET Amount = Amount + 1 WHERE MXRecNum = (SELECT MIN(d.MXRecNum) FROM StoreGoodsInOutDetail d "
+                          "JOIN StoreGoodsInOut h ON h.InOutRecnum = d.InOutRecnum WHERE h.InOutType = 4 AND (h.InOutFlags & 1) = 0)")
+        << QStringLiteral("transfers whose rows differ");
 }
 
 void TestGenerate::checkFindsBrokenData()
