@@ -287,6 +287,28 @@ static void writeMovement(const Database &db, const JournalEntry &e, const Money
         Sql::exec(db, QStringLiteral("UPDATE CustomInfo_Xf SET XFCode = ? WHERE XFRecnum = ?"), {QString::number(id), id});
 }
 
+// Marks the entry's vouchers used, inside the posting transaction. Every
+// code must name a voucher that is marked now: an unknown code or one used
+// or voided meanwhile refuses the whole entry (naming the voucher field), so
+// a journal row never counts a voucher that was not taken.
+static void useVouchers(const Database &db, const JournalEntry &e)
+{
+    const QStringList codes = splitCouponCodes(e.voucherCodes);
+    for (const QString &code : codes)
+        if (Sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM CashCouponInfo WHERE DjCode = ?"), {code}).toLongLong() == 0)
+            throw InputError(QStringLiteral("代金券") + code + QStringLiteral("不存在，请检查代金券号！"), QStringLiteral("DJQCodeList"));
+    int marked = 0;
+    try {
+        marked = UseCashCoupon(e.voucherCodes, e.number, int(e.departId), db);
+    } catch (const InputError &) {
+        throw;
+    } catch (const RuleError &err) {
+        throw InputError(err.message(), QStringLiteral("DJQCodeList"));
+    }
+    if (marked != codes.size())
+        throw InputError(QStringLiteral("代金券号重复或已使用，请检查代金券号！"), QStringLiteral("DJQCodeList"));
+}
+
 JournalEntry post(const Database &db, JournalEntry e, int numberKind, const BusinessChange &change)
 {
     TransactionGuard tx(db);
@@ -304,7 +326,7 @@ JournalEntry post(const Database &db, JournalEntry e, int numberKind, const Busi
     e.number = drawNumber(db, numberKind, e.key);
     setNumber(db, e.key, e.number);
     if (offset) writeMovement(db, e, after, now);
-    if (!e.voucherCodes.trimmed().isEmpty()) UseCashCoupon(e.voucherCodes, e.number, int(e.departId), db);
+    if (!e.voucherCodes.trimmed().isEmpty()) useVouchers(db, e);
     if (change.after) change.after(db, e);
     tx.commit();
     return e;

@@ -103,7 +103,7 @@ bool ApproveDocument(const A::Kind &kind, qint64 key, bool reversal, QWidget *pa
     return true;
 }
 
-void PrintApprovable(const A::Kind &kind, qint64 key, QWidget *parent)
+bool PrintApprovable(const A::Kind &kind, qint64 key, QWidget *parent)
 {
     PrintJob job;
     job.templateName = kind.templateName;
@@ -111,9 +111,27 @@ void PrintApprovable(const A::Kind &kind, qint64 key, QWidget *parent)
         job.header = A::printHeader(appDatabase(), kind, key);
     } catch (const std::exception &) {
         ShowInfo(s("打印出现错误，请检查原因！"), parent);
-        return;
+        return false;
     }
-    PrintWithTemplate(job, parent);
+    return PrintWithTemplate(job, parent);
+}
+
+bool PrintAndMarkApprovable(const A::Kind &kind, qint64 key, QWidget *parent)
+{
+    // The document counts as printed only once it went to paper (or PDF):
+    // a missing template, a printer error or a cancelled print marks nothing.
+    if (!PrintApprovable(kind, key, parent)) return false;
+    try {
+        A::markPrinted(appDatabase(), kind, key, userId());
+    } catch (const RuleError &e) {
+        ShowInfo(e.message(), parent);
+        return false;
+    } catch (const std::exception &e) {
+        LogError(e, QStringLiteral("UnitApprovable"), QStringLiteral("btnPrintClick"), s("打印"));
+        ShowInfo(s("打印出现错误，请检查原因！"), parent);
+        return false;
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------- edit window
@@ -142,6 +160,13 @@ TApprovableEdit::TApprovableEdit(const A::Kind &kind, QWidget *parent) : TDocume
     fields << Bind::memo("SkNote").titled(w.content).wide(2) << Bind::memo("Note").titled(isExpenseClaim(kind) ? s("备注") : s("备    注")).wide(2);
     addFields(fields, 2);
     addDocumentButtons(Save | SavePrint | Close);
+    // "保存打印" prints before it marks the document printed.
+    if (auto *b = findChild<QPushButton *>(QStringLiteral("btnSavePrint"))) {
+        b->disconnect(this);
+        connect(b, &QPushButton::clicked, this, [this] {
+            if (saveRecord() && PrintAndMarkApprovable(m_kind, currentKey().toLongLong(), this)) accept();
+        });
+    }
     if (kind.inOutType == A::Reimbursement)
         for (const char *c : {"SKMoneys", "DikouMoneys"})
             if (auto *e = input<TMoneyEdit>(QString::fromLatin1(c))) connect(e, &QLineEdit::textChanged, this, [this] { recomputePaid(); });
@@ -149,7 +174,13 @@ TApprovableEdit::TApprovableEdit(const A::Kind &kind, QWidget *parent) : TDocume
 
 bool TApprovableEdit::openDocument(const QVariant &key)
 {
-    if (!key.isNull()) return loadRecord(key);
+    if (!key.isNull()) {
+        // An existing document opens for changing; once approved (or
+        // reversed) it is only browsed, and one that cannot be read never
+        // saves.
+        setMode(EditMode::Edit);
+        return loadRecord(key);
+    }
     Record defaults(&A::table());
     defaults.setValue(QStringLiteral("InOutDate"), GetServerDateTime());
     // The handler starts on the operator.
@@ -292,7 +323,14 @@ void TApprovableList::changeDocument()
     refreshQuery();
 }
 
-bool TApprovableList::printDocument() { return printCurrent(); }
+bool TApprovableList::printDocument()
+{
+    QVariant key;
+    if (!currentDocument(&key, nullptr)) return false;
+    const bool ok = PrintAndMarkApprovable(m_kind, key.toLongLong(), this);
+    refreshQuery();
+    return ok;
+}
 
 void TApprovableList::printOut(const Record &document) { PrintApprovable(m_kind, document.key().toLongLong(), this); }
 
@@ -310,17 +348,7 @@ int TApprovableList::printSelected()
     for (int row : rows) keys << model()->keyAt(row).toLongLong();
     int printed = 0;
     for (qint64 key : keys) {
-        try {
-            A::markPrinted(appDatabase(), m_kind, key, userId());
-        } catch (const RuleError &e) {
-            ShowInfo(e.message(), this);
-            break;
-        } catch (const std::exception &e) {
-            LogError(e, objectName(), QStringLiteral("btnBatchPrintClick"), s("批量打印"));
-            ShowInfo(s("打印出现错误，请检查原因！"), this);
-            break;
-        }
-        PrintApprovable(m_kind, key, this);
+        if (!PrintAndMarkApprovable(m_kind, key, this)) break;
         ++printed;
     }
     refreshQuery();

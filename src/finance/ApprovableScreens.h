@@ -57,8 +57,11 @@ private:
 // with the money dialog first when the kind's parameter asks for it; tells
 // the operator the outcome. True when done.
 bool ApproveDocument(const Approvable::Kind &kind, qint64 key, bool reversal, QWidget *parent);
-// Prints a document of a kind with its template (after it was marked printed).
-void PrintApprovable(const Approvable::Kind &kind, qint64 key, QWidget *parent);
+// Prints a document of a kind with its template; true when it was printed.
+bool PrintApprovable(const Approvable::Kind &kind, qint64 key, QWidget *parent);
+// Prints a document and then marks it printed (count, first printer and
+// time); nothing is marked when the print failed or was cancelled.
+bool PrintAndMarkApprovable(const Approvable::Kind &kind, qint64 key, QWidget *parent);
 
 class TFrmFyShenqing : public TApprovableList {
     Q_OBJECT

@@ -169,6 +169,35 @@ private slots:
                  QString());
     }
 
+    // Vouchers are refused inside the posting itself, whatever the dialog
+    // checked: a code that names no voucher, a used one, or one voucher
+    // given twice. Nothing is written and the voucher field is named.
+    void postRefusesVouchers_data()
+    {
+        QTest::addColumn<QString>("codes");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("unknown") << QStringLiteral("Q1,Q9") << QStringLiteral("代金券Q9不存在，请检查代金券号！");
+        QTest::newRow("used") << QStringLiteral("Q2") << QStringLiteral("代金券Q2已使用或已作废，不能再使用！");
+        QTest::newRow("given twice") << QStringLiteral("Q1，Q1") << QStringLiteral("代金券Q1已使用或已作废，不能再使用！");
+    }
+    void postRefusesVouchers()
+    {
+        QFETCH(QString, codes);
+        QFETCH(QString, message);
+        CashFixture f;
+        TestDb::installDataModule(f.db);
+        Sql::exec(f.db, QStringLiteral("INSERT INTO CashCouponInfo (DjCode, Moneys, DjFlag) VALUES ('Q1', 100, 0), ('Q2', 100, 1)"));
+        JournalEntry e = f.receipt(200);
+        e.cash = {f.cash, Money::fromInt(100)};
+        e.voucherCodes = codes;
+        e.voucherMoney = Money::fromInt(100);
+        QString field;
+        QCOMPARE(refusal([&] { post(f.db, e, ReceiptNumber); }, &field), message);
+        QCOMPARE(field, QStringLiteral("DJQCodeList"));
+        QCOMPARE(f.count(QStringLiteral("FinSyInfo")), 0);
+        QCOMPARE(Sql::scalar(f.db, QStringLiteral("SELECT COUNT(*) FROM CashCouponInfo WHERE (DjFlag & 1) = 1")).toInt(), 1);
+    }
+
     // Found by telephone, the offset comes off that customer, by key, not
     // off a customer whose code happens to be typed text.
     void offsetByPhoneDeductsTheFoundCustomer()
