@@ -261,7 +261,7 @@ bool TRentalQueryScreen::sendSmsToTicked(int right)
     bool allowed = false;
     QVector<qint64> ids;
     if (!attempt(QStringLiteral("SmsClick"), [&] {
-            allowed = operatorHasRight(model()->database(), DM_data ? DM_data->UserId : QString(), right);
+            allowed = Documents::operatorHasRight(model()->database(), DM_data ? DM_data->UserId : QString(), right);
             if (allowed) ids = tickedIds();
         }))
         return false;

@@ -255,15 +255,15 @@ private slots:
         QTest::addColumn<QString>("notes");
         QTest::addColumn<QStringList>("found");
         const QDate d1(2024, 5, 1), d2(2024, 5, 2);
-        QTest::newRow("the whole range") << QString() << d1 << d2 << QString() << QStringList{u"回访甲", u"回访乙"};
-        QTest::newRow("one day, visited late in the evening") << QString() << d1 << d1 << QString() << QStringList{u"回访甲"};
-        QTest::newRow("the day after") << QString() << d2 << d2 << QString() << QStringList{u"回访乙"};
-        QTest::newRow("result as the driver grade") << u"一般" << d1 << d2 << QString() << QStringList{u"回访甲"};
-        QTest::newRow("result as the salesperson grade") << u"不满意" << d1 << d2 << QString() << QStringList{u"回访乙"};
-        QTest::newRow("remark text") << QString() << d1 << d2 << u"乙" << QStringList{u"回访乙"};
+        QTest::newRow("the whole range") << QString() << d1 << d2 << QString() << QStringList{u("回访甲"), u("回访乙")};
+        QTest::newRow("one day, visited late in the evening") << QString() << d1 << d1 << QString() << QStringList{u("回访甲")};
+        QTest::newRow("the day after") << QString() << d2 << d2 << QString() << QStringList{u("回访乙")};
+        QTest::newRow("result as the driver grade") << u("一般") << d1 << d2 << QString() << QStringList{u("回访甲")};
+        QTest::newRow("result as the salesperson grade") << u("不满意") << d1 << d2 << QString() << QStringList{u("回访乙")};
+        QTest::newRow("remark text") << QString() << d1 << d2 << u("乙") << QStringList{u("回访乙")};
         QTest::newRow("quote in the remark") << QString() << d1 << d2 << QStringLiteral("' OR '1'='1") << QStringList{};
         QTest::newRow("quote in the result") << QStringLiteral("x' OR 'x'='x") << d1 << d2 << QString() << QStringList{};
-        QTest::newRow("wildcard is plain text") << QString() << d1 << QDate(2024, 5, 3) << QStringLiteral("%") << QStringList{u"百分%之"};
+        QTest::newRow("wildcard is plain text") << QString() << d1 << QDate(2024, 5, 3) << QStringLiteral("%") << QStringList{u("百分%之")};
     }
 
     void visitFilters()
@@ -278,11 +278,11 @@ private slots:
         const qint64 b = addCustomer(db, QStringLiteral("K002"), QStringLiteral("李四"));
         const QString insert = QStringLiteral("INSERT INTO CustomInfo_Hf (CustomID, HuifangFlag, HuifangDate, HuifangEnd, YewuHuifangResult, Notes) "
                                               "VALUES (?, ?, ?, ?, ?, ?)");
-        Sql::exec(db, insert, {a, 1, QStringLiteral("2024-05-01 23:30:00"), u"一般", u"满意", u"回访甲"});
-        Sql::exec(db, insert, {b, 1, QStringLiteral("2024-05-02 00:00:00"), u"满意", u"不满意", u"回访乙"});
-        Sql::exec(db, insert, {b, 1, QStringLiteral("2024-05-03 08:00:00"), u"满意", u"满意", u"百分%之"});
+        Sql::exec(db, insert, {a, 1, QStringLiteral("2024-05-01 23:30:00"), u("一般"), u("满意"), u("回访甲")});
+        Sql::exec(db, insert, {b, 1, QStringLiteral("2024-05-02 00:00:00"), u("满意"), u("不满意"), u("回访乙")});
+        Sql::exec(db, insert, {b, 1, QStringLiteral("2024-05-03 08:00:00"), u("满意"), u("满意"), u("百分%之")});
         // A rental visit of the same customer is not a customer visit.
-        Sql::exec(db, insert, {a, 0, QStringLiteral("2024-05-01 10:00:00"), u"一般", u"不满意", u"订单回访"});
+        Sql::exec(db, insert, {a, 0, QStringLiteral("2024-05-01 10:00:00"), u("一般"), u("不满意"), u("订单回访")});
 
         FilterBuilder f(db.dialect());
         addVisitConditions(f, VisitFilter{result, from, to, notes});
@@ -301,10 +301,10 @@ private slots:
     {
         QTest::addColumn<QString>("state");
         QTest::addColumn<QStringList>("codes");
-        QTest::newRow("已作废") << u"已作废" << QStringList{};
-        QTest::newRow("已打印") << u"已打印" << QStringList{QStringLiteral("ZLP")};
-        QTest::newRow("未打印") << u"未打印" << QStringList{QStringLiteral("ZLA")};
-        QTest::newRow("未取车") << u"未取车" << QStringList{QStringLiteral("ZLA"), QStringLiteral("ZLP")};
+        QTest::newRow("已作废") << u("已作废") << QStringList{};
+        QTest::newRow("已打印") << u("已打印") << QStringList{QStringLiteral("ZLP")};
+        QTest::newRow("未打印") << u("未打印") << QStringList{QStringLiteral("ZLA")};
+        QTest::newRow("未取车") << u("未取车") << QStringList{QStringLiteral("ZLA"), QStringLiteral("ZLP")};
     }
 
     void followUpListStates()
