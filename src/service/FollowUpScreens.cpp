@@ -398,7 +398,7 @@ TFrmHuifangList::TFrmHuifangList(QWidget *parent) : TListScreen(parent)
                           col("HuifangEnd", "对驾驶员"), col("YewuHuifangResult", "对业务员"), col("HuifangNote1", "好评情况", 120),
                           col("HuifangNote2", "差评情况", 120), col("HuifangNote3", "建议情况", 120), col("Notes", "回访说明", 160)});
 
-    addButton(s("btnHuifang"), s("执行回访"), RightCustomerFollowUp, [this] { followUpCurrent(); });
+    addButton(s("btnHuifang"), s("执行回访"), RightCustomerFollowUp, [this] { followUpCurrent(); })->setEnabled(false);
     addStandardButtons(QueryButton | SearchButton);
     attachColumnMenu(this, addButton(s("btnColumns"), s("列设置"), 0, {}));
     addStandardButtons(ExportButton | CloseButton);
@@ -493,7 +493,14 @@ void TFrmHuifangList::afterQuery()
     const int customers = model()->isOpen() ? model()->rowCount() : 0;
     const int visits = m_visits->isOpen() ? m_visits->rowCount() : 0;
     statusLabel()->setText(s("合计：%1, %2条").arg(customers).arg(visits));
-    if (QPushButton *b = button(s("btnHuifang"))) b->setEnabled(HasRight(RightCustomerFollowUp) && customers > 0);
+}
+
+void TFrmHuifangList::updateButtons()
+{
+    TListScreen::updateButtons();
+    // "执行回访" once customers were found.
+    if (QPushButton *b = button(s("btnHuifang")))
+        b->setEnabled(b->isEnabled() && model()->isOpen() && model()->rowCount() > 0);
 }
 
 void TFrmHuifangList::followUpCurrent()

@@ -88,6 +88,7 @@ public:
 protected:
     void rowActivated(int row) override;
     void afterQuery() override;
+    void updateButtons() override;
 
 private:
     QTabBar *m_tabs;

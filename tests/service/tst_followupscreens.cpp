@@ -65,7 +65,9 @@ private slots:
         Sql::exec(f.db, insert, {customer, today.addDays(-3), u("满意"), u("满意"), u("上次回访")});
         TFrmHuifangList w;
         w.show();
+        QVERIFY(!w.button(QStringLiteral("btnHuifang"))->isEnabled());
         w.runQuery();
+        QVERIFY(w.button(QStringLiteral("btnHuifang"))->isEnabled());
         QCOMPARE(messages.texts(), QStringList());
         QCOMPARE(w.gridModel(), static_cast<GridModel *>(w.model()));
         QCOMPARE(w.model()->rowCount(), 1);
