@@ -243,6 +243,7 @@ QVariant ItemGridModel::data(const QModelIndex &index, int role) const
             return f;
         }
         break;
+    case Qt::DecorationRole:
     case Qt::ForegroundRole:
     case Qt::BackgroundRole: {
         const int sr = sourceRow(index.row());

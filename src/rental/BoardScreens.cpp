@@ -8,7 +8,10 @@
 #include "rental/RentalOrderWindow.h"
 #include "shell/ScreenRegistry.h"
 #include "ui/Combos.h"
+#include "core/ItemGridModel.h"
 #include "ui/DataGrid.h"
+#include "ui/GridExport.h"
+#include "ui/QuickLocate.h"
 #include "ui/Messages.h"
 #include "ui/Widgets.h"
 #include "vehicles/MaintenanceScreens.h"
@@ -154,12 +157,14 @@ QVariant BoardModel::data(const QModelIndex &index, int role) const
         const int value = r.day[c - kFixed];
         if (role == Qt::DecorationRole) return stateIcon(Availability::stateOf(value));
         if (role == Qt::UserRole) return value;
+        // The grid of "全部" (its export and quick locate) reads the state's name.
+        if (role == Qt::EditRole) return stateName(Availability::stateOf(value));
         if (role == Qt::DisplayRole && property("captions").toBool())
             return r.name + QLatin1Char('(') + r.colour + QStringLiteral(")\n") + r.plate;
         if (role == Qt::ToolTipRole) return r.plate;
         return {};
     }
-    if (role != Qt::DisplayRole) return {};
+    if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
     switch (c) {
     case 0: return r.departName;
     case 1: return r.typeName;
@@ -170,12 +175,38 @@ QVariant BoardModel::data(const QModelIndex &index, int role) const
     }
 }
 
+QString BoardModel::stateName(int state)
+{
+    static const char *const names[] = {"可用", "已租", "维修中"};
+    return s(names[qBound(0, state, 2)]);
+}
+
+QString BoardModel::fieldOf(int section)
+{
+    static const char *const fixed[kFixed] = {"DepartName", "CarTypeName", "CarCPH", "CarName", "CarYanse", "ZuoweiNumber"};
+    return section < kFixed ? QString::fromLatin1(fixed[section]) : QStringLiteral("Day%1").arg(section - kFixed + 1);
+}
+
 QVariant BoardModel::headerData(int section, Qt::Orientation o, int role) const
 {
+    if (o == Qt::Horizontal && role == Qt::UserRole) return fieldOf(section);
     if (o != Qt::Horizontal || role != Qt::DisplayRole) return QAbstractTableModel::headerData(section, o, role);
     static const char *const fixed[kFixed] = {"门店", "车辆类型", "车牌号", "车辆名称", "颜色", "座位"};
     if (section < kFixed) return s(fixed[section]);
     return m_days.value(section - kFixed);
+}
+
+QVector<GridColumn> BoardModel::gridColumns() const
+{
+    QVector<GridColumn> cols;
+    for (int c = 0; c < columnCount(); ++c) {
+        GridColumn col{fieldOf(c), headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(), c < kFixed ? 80 : 64};
+        if (c == kFixed - 1) col.kind = ColumnKind::Int;
+        cols << col;
+    }
+    cols[2].width = 90;
+    cols[3].width = 100;
+    return cols;
 }
 
 // ---------------------------------------------------------------- board
@@ -219,6 +250,15 @@ TFrmCarNet::TFrmCarNet(QWidget *parent) : QWidget(parent)
         bar->addWidget(new QLabel(s(legend[i]), this));
     }
     bar->addStretch();
+    auto *exportButton = new QPushButton(s("导出EXCEL"), this);
+    exportButton->setObjectName(s("btnExport"));
+    exportButton->setEnabled((DM_data && DM_data->CanExport));
+    connect(exportButton, &QPushButton::clicked, this, [this] { exportBoard(); });
+    bar->addWidget(exportButton);
+    auto *locate = new QPushButton(s("快速定位"), this);
+    locate->setObjectName(s("btnLocate"));
+    connect(locate, &QPushButton::clicked, this, [this] { quickLocate(); });
+    bar->addWidget(locate);
     auto *close = new QPushButton(s("退出"), this);
     close->setObjectName(s("btnClose"));
     connect(close, &QPushButton::clicked, this, [this] { emit closeRequested(); });
@@ -253,18 +293,21 @@ TFrmCarNet::TFrmCarNet(QWidget *parent) : QWidget(parent)
         m_dayViews << v;
         m_tabs->addTab(v, QString());
     }
-    auto *allModel = new BoardModel(this);
-    m_all = new QTableView(m_tabs);
+    // "全部": the same result in a list grid (title-click sort, quick
+    // locate, export), each day cell drawn with its state's icon.
+    m_allRows = new BoardModel(this);
+    m_allModel = new ItemGridModel(this);
+    m_allModel->setColumns(m_allRows->gridColumns());
+    m_allModel->setSourceModel(m_allRows);
+    m_all = new DataGrid(m_tabs);
     m_all->setObjectName(s("DBGrid1"));
-    m_all->setModel(allModel);
-    m_all->verticalHeader()->setDefaultSectionSize(DataGrid::RowHeight);
-    m_all->verticalHeader()->hide();
-    m_all->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_all->setGridModel(m_allModel);
     m_all->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_all, &QTableView::customContextMenuRequested, this, [this, allModel](const QPoint &pos) {
+    connect(m_all, &QTableView::customContextMenuRequested, this, [this](const QPoint &pos) {
         const QModelIndex i = m_all->indexAt(pos);
-        if (!i.isValid() || allModel->rowCount() == 0) return;
-        showMenu(m_all->viewport()->mapToGlobal(pos), i.row(), i.column() >= BoardModel::kFixed ? i.column() - BoardModel::kFixed : -1);
+        if (!i.isValid() || m_allModel->dataRowCount() == 0) return;
+        showMenu(m_all->viewport()->mapToGlobal(pos), m_allModel->sourceRow(i.row()),
+                 i.column() >= BoardModel::kFixed ? i.column() - BoardModel::kFixed : -1);
     });
     m_tabs->addTab(m_all, s("全部"));
 
@@ -293,7 +336,9 @@ bool TFrmCarNet::refresh()
         f.colour = m_colour->currentIndex() > 0 ? m_colour->currentText() : QString();
         auto rows = Availability::loadBoard(db, f, now);
         const QStringList captions = Availability::dayCaptions(now.date(), GetSysParam(15) == 1);
-        static_cast<BoardModel *>(m_all->model())->setRows(rows, captions);
+        m_allRows->setRows(rows, captions);
+        for (int day = 0; day < Availability::kDays; ++day)
+            m_all->setCaptionAt(BoardModel::kFixed + day, captions.at(day));
         m_model->setRows(std::move(rows), captions);
         for (int day = 0; day < Availability::kDays; ++day) m_tabs->setTabText(day, captions.at(day));
         rebuildTabs();
@@ -302,6 +347,20 @@ bool TFrmCarNet::refresh()
         ShowInfo(e.message(), this);
         return false;
     }
+}
+
+void TFrmCarNet::exportBoard()
+{
+    if (!(DM_data && DM_data->CanExport) || m_allModel->dataRowCount() == 0) return;
+    m_tabs->setCurrentWidget(m_all);
+    ExportGridToExcel(m_all, s("租赁状态表"), QString(), {}, this);
+}
+
+void TFrmCarNet::quickLocate()
+{
+    if (m_allModel->dataRowCount() == 0) return;
+    m_tabs->setCurrentWidget(m_all);
+    QuickLocate(m_all, m_all->currentIndex().isValid() ? m_all->currentIndex().column() : 2, this);
 }
 
 QVector<int> TFrmCarNet::visibleRows(int day) const

@@ -5,6 +5,8 @@
 #include <QAbstractTableModel>
 #include <QWidget>
 
+class DataGrid;
+class ItemGridModel;
 class QCheckBox;
 class QComboBox;
 class QDateTimeEdit;
@@ -42,6 +44,12 @@ public:
     QVariant headerData(int section, Qt::Orientation o, int role) const override;
     static constexpr int kFixed = 6;   // 门店, 车辆类型, 车牌号, 车辆名称, 颜色, 座位
     static QIcon stateIcon(int state);
+    // "可用", "已租", "维修中".
+    static QString stateName(int state);
+    // Result column names: DepartName ... ZuoweiNumber, Day1 ... Day15.
+    static QString fieldOf(int section);
+    // The columns of the "全部" grid with the captions of the last result.
+    QVector<GridColumn> gridColumns() const;
 
 private:
     QVector<Availability::BoardRow> m_rows;
@@ -60,6 +68,12 @@ public:
     QTabWidget *tabs() const { return m_tabs; }
     // Rows of day tab `day` shown under the current state filter.
     QVector<int> visibleRows(int day) const;
+    // The "全部" grid: a list grid over the same result.
+    DataGrid *allGrid() const { return m_all; }
+    // "导出EXCEL": the "全部" grid under "租赁状态表".
+    void exportBoard();
+    // "快速定位": the quick-locate dialog on the "全部" grid.
+    void quickLocate();
 
 signals:
     void closeRequested();
@@ -71,7 +85,9 @@ private:
     BoardModel *m_model;
     QTabWidget *m_tabs;
     QVector<QListView *> m_dayViews;
-    QTableView *m_all;
+    BoardModel *m_allRows;
+    ItemGridModel *m_allModel;
+    DataGrid *m_all;
     QComboBox *m_type, *m_colour, *m_store, *m_state;
     QTimer *m_timer;
 };

@@ -801,7 +801,8 @@ void TFrmFixInfo::openNotes(int mode)
 void TFrmFixInfo::openPictures()
 {
     if (!actionAllowed(CanManageRentalImages)) return;
-    OpenPictureManager(orderId(), lineField("CarCode")->text().trimmed(), 0, false, this);
+    // A sealed order's pictures can be looked at, not changed.
+    OpenPictureManager(orderId(), lineField("CarCode")->text().trimmed(), 0, !canChange(), this);
 }
 
 // ---------------------------------------------------------------- opener

@@ -62,12 +62,13 @@ QVariantList repeated(const QVariant &v, int n)
 
 } // namespace
 
-QString selectSql(Screen screen)
+QString selectSql(Screen screen, const Dialect *dialect)
 {
     const bool query = screen == Screen::Query;
+    const bool followUp = screen == Screen::FollowUp;
     QStringList stems{QStringLiteral("InputMan"), QStringLiteral("JSMan"), QStringLiteral("DaijiaMan"),
                       QStringLiteral("DaijiaMan2"), QStringLiteral("YewuMan"), QStringLiteral("YewuMan2")};
-    if (query)
+    if (query || followUp)
         stems << QStringLiteral("YancheMan") << QStringLiteral("XuzuMan") << QStringLiteral("BaotingMan")
               << QStringLiteral("JiuyuanMan") << QStringLiteral("HuanCarMan") << QStringLiteral("JiesuanMan")
               << QStringLiteral("TuiyaMan") << QStringLiteral("PrintMan") << QStringLiteral("CheckMan")
@@ -78,13 +79,23 @@ QString selectSql(Screen screen)
     for (const QString &stem : stems) cols << staffName(stem);
     cols << QStringLiteral("(SELECT x.DepartName FROM Department x WHERE x.DepartID = a.DepartID) AS DepartName");
     cols << chainSql() << documentSql();
-    if (query) {
-        const QString end = Rental::effectiveEndSql(QStringLiteral("a"));
+    const QString end = Rental::effectiveEndSql(QStringLiteral("a"));
+    if (query || followUp)
         cols << QStringLiteral("(CASE WHEN COALESCE(a.HuanCarLichen, 0) <> 0 AND COALESCE(a.FacheLichen, 0) <> 0 "
                                "THEN a.HuanCarLichen - a.FacheLichen END) AS SumLichen")
              << QStringLiteral("(CASE WHEN COALESCE(a.DqYouliang, 0) <> 0 AND COALESCE(a.HuanCarYoubiao, 0) <> 0 "
-                               "THEN a.DqYouliang - a.HuanCarYoubiao END) AS SumYouliang")
-             << QStringLiteral("(CASE WHEN (a.DanjuFlags & 4) = 0 AND a.HuanCarDate IS NULL AND ") + end
+                               "THEN a.DqYouliang - a.HuanCarYoubiao END) AS SumYouliang");
+    if (followUp) {
+        // Calendar days from the start to the return, or to the end in force
+        // while the vehicle is out.
+        if (dialect)
+            cols << QStringLiteral("CAST(") + dialect->daysBetween(dialect->dateText(QStringLiteral("a.CarBeginDate")),
+                                                                  dialect->dateText(QStringLiteral("COALESCE(a.HuanCarDate, ") + end + QStringLiteral(")")))
+                        + QStringLiteral(" AS INTEGER) AS Sumday");
+        cols << QStringLiteral("0 AS ASelf");
+    }
+    if (query) {
+        cols << QStringLiteral("(CASE WHEN (a.DanjuFlags & 4) = 0 AND a.HuanCarDate IS NULL AND ") + end
                     + QStringLiteral(" < ? THEN 1 ELSE 0 END) AS DanjuFlagInt");
         for (const auto &[from, as] : {std::pair{"CarDayPrice", "YueYuePrice"}, std::pair{"ZujinMoneys", "YueYueMoney"},
                                        std::pair{"YjYajinMoneys", "YueYueYajinMoneys"}})
@@ -107,11 +118,14 @@ QVector<FilterChoice> dateTypes(Screen screen)
     if (screen == Screen::Overdue)
         return {{s("制单日期"), QStringLiteral("a.CarDate")}, {s("打印日期"), QStringLiteral("a.PrintDate")},
                 {s("审核日期"), QStringLiteral("a.CheckDate")}};
-    return {{s("租赁日期"), QStringLiteral("a.CarDate")},           {s("打印日期"), QStringLiteral("a.PrintDate")},
+    QVector<FilterChoice> all{{s("租赁日期"), QStringLiteral("a.CarDate")},           {s("打印日期"), QStringLiteral("a.PrintDate")},
             {s("审核日期"), QStringLiteral("a.CheckDate")},         {s("回访日期"), QStringLiteral("a.EndHuifangDate")},
             {s("还车日期"), QStringLiteral("a.HuanCarDate")},       {s("结算日期"), QStringLiteral("a.JiesuanDate")},
             {s("预退押金日期"), QStringLiteral("a.YYTuiyajinDate")}, {s("退押日期"), QStringLiteral("a.TuiyaDate")},
             {s("租赁开始日期"), QStringLiteral("a.CarBeginDate")},  {s("租赁结束日期"), QStringLiteral("a.CarEndDate")}};
+    // The follow-up list: "租赁日期" ... "退押日期".
+    if (screen == Screen::FollowUp) all.resize(8);
+    return all;
 }
 
 QVector<FilterChoice> personTypes(Screen screen)
@@ -122,14 +136,16 @@ QVector<FilterChoice> personTypes(Screen screen)
     if (screen == Screen::Overdue)
         return out << FilterChoice{s("打印员"), QStringLiteral("a.PrintMan = ?")}
                    << FilterChoice{s("审核员"), QStringLiteral("a.CheckMan = ?")};
-    return out << FilterChoice{s("还车员"), QStringLiteral("a.HuanCarMan = ?")}
-               << FilterChoice{s("结算员"), QStringLiteral("a.JiesuanMan = ?")}
-               << FilterChoice{s("退押员"), QStringLiteral("a.TuiyaMan = ?")}
-               << FilterChoice{s("打印员"), QStringLiteral("a.PrintMan = ?")}
-               << FilterChoice{s("审核员"), QStringLiteral("a.CheckMan = ?")}
-               << FilterChoice{s("回访员"), QStringLiteral("a.EndHuifangMan = ?")}
-               // Orders for which that person took a receipt.
-               << FilterChoice{s("收银员"), QStringLiteral("a.CarCode IN (SELECT x.CarCode FROM FinSyInfo x "
+    out << FilterChoice{s("还车员"), QStringLiteral("a.HuanCarMan = ?")}
+        << FilterChoice{s("结算员"), QStringLiteral("a.JiesuanMan = ?")}
+        << FilterChoice{s("退押员"), QStringLiteral("a.TuiyaMan = ?")}
+        << FilterChoice{s("打印员"), QStringLiteral("a.PrintMan = ?")}
+        << FilterChoice{s("审核员"), QStringLiteral("a.CheckMan = ?")}
+        << FilterChoice{s("回访员"), QStringLiteral("a.EndHuifangMan = ?")};
+    // The follow-up list stops at "回访员".
+    if (screen == Screen::FollowUp) return out;
+    // Orders for which that person took a receipt.
+    return out << FilterChoice{s("收银员"), QStringLiteral("a.CarCode IN (SELECT x.CarCode FROM FinSyInfo x "
                                                            "WHERE x.SyType = 0 AND x.SyMan = ?)")};
 }
 
@@ -138,6 +154,27 @@ QVector<FilterChoice> states(Screen screen)
     const QString end = Rental::effectiveEndSql(QStringLiteral("a"));
     if (screen == Screen::Overdue)
         return {{s("超期未还"), end + QStringLiteral(" < ?")}, {s("即将到期"), end + QStringLiteral(" > ?")}};
+    if (screen == Screen::FollowUp)
+        // "未回访" gets the settled condition from the filter (addConditions).
+        return {{QString(), QString()},
+                {s("未取车"), QStringLiteral("a.QucheDate IS NULL")},
+                {s("已取车"), QStringLiteral("a.QucheDate IS NOT NULL")},
+                {s("超期未还"), QStringLiteral("a.HuanCarDate IS NULL AND ") + end + QStringLiteral(" < ?")},
+                {s("未还车"), QStringLiteral("a.HuanCarDate IS NULL")},
+                {s("已还车"), QStringLiteral("a.HuanCarDate IS NOT NULL")},
+                {s("未结算"), QStringLiteral("a.JiesuanDate IS NULL")},
+                {s("已结算"), QStringLiteral("a.JiesuanDate IS NOT NULL")},
+                {s("押金未退完"), QStringLiteral("COALESCE(a.YajinMoneys, 0) <> COALESCE(a.YTYajinMoney, 0)")},
+                {s("押金已退完"), QStringLiteral("COALESCE(a.YajinMoneys, 0) = COALESCE(a.YTYajinMoney, 0)")},
+                {s("未打印"), QStringLiteral("a.PrintDate IS NULL")},
+                {s("已打印"), QStringLiteral("a.PrintDate IS NOT NULL")},
+                {s("未审核"), QStringLiteral("a.CheckDate IS NULL")},
+                {s("已审核"), QStringLiteral("a.CheckDate IS NOT NULL")},
+                {s("未封单"), QStringLiteral("(a.DanjuFlags & 64) = 0")},
+                {s("已封单"), QStringLiteral("(a.DanjuFlags & 64) = 64")},
+                {s("未回访"), QStringLiteral("a.EndHuifangDate IS NULL")},
+                {s("已回访"), QStringLiteral("a.EndHuifangDate IS NOT NULL")},
+                {s("已作废"), QStringLiteral("(a.DanjuFlags & 4) = 4")}};
     return {{QString(), QString()},
             {s("超期未还"), QStringLiteral("a.HuanCarDate IS NULL AND ") + end + QStringLiteral(" < ?")},
             {s("未还车"), QStringLiteral("a.HuanCarDate IS NULL")},
@@ -173,23 +210,32 @@ QVector<FilterChoice> otherFields(Screen screen)
 
 QStringList billingModes() { return {s("按天"), s("按时"), s("按分"), s("按次")}; }
 
+namespace {
+int stateIndex(Screen screen, const QString &caption)
+{
+    const QVector<FilterChoice> list = states(screen);
+    for (int i = 0; i < list.size(); ++i)
+        if (list[i].caption == caption) return i;
+    return -1;
+}
+} // namespace
+
+int followUpDefaultState() { return stateIndex(Screen::FollowUp, s("未回访")); }
+
 int pickModeState(int mode)
 {
     const QString wanted = mode == 3 ? s("未结算") : mode == 4 ? s("押金未退完") : QString();
-    if (wanted.isEmpty()) return -1;
-    const QVector<FilterChoice> list = states(Screen::Query);
-    for (int i = 0; i < list.size(); ++i)
-        if (list[i].caption == wanted) return i;
-    return -1;
+    return wanted.isEmpty() ? -1 : stateIndex(Screen::Query, wanted);
 }
 
 void addConditions(FilterBuilder &f, Screen screen, const Filter &filter, const QDateTime &now)
 {
     const bool query = screen == Screen::Query;
+    const bool followUp = screen == Screen::FollowUp;
     f.departScope(QStringLiteral("a"));
     f.ownDocsOnly(QStringLiteral("a.InputMan"));
-    if (!query) f.add(QStringLiteral("(a.DanjuFlags & 4) = 0 AND a.HuanCarDate IS NULL"));
-    else if (!filter.includeVoid) f.add(QStringLiteral("(a.DanjuFlags & 4) = 0"));
+    if (screen == Screen::Overdue) f.add(QStringLiteral("(a.DanjuFlags & 4) = 0 AND a.HuanCarDate IS NULL"));
+    else if (followUp || !filter.includeVoid) f.add(QStringLiteral("(a.DanjuFlags & 4) = 0"));
     if (filter.useDates) {
         const QVector<FilterChoice> types = dateTypes(screen);
         if (filter.dateType >= 0 && filter.dateType < types.size() && filter.from.isValid() && filter.to.isValid())
@@ -198,7 +244,9 @@ void addConditions(FilterBuilder &f, Screen screen, const Filter &filter, const 
     if (!filter.person.trimmed().isEmpty()) f.person(personTypes(screen), filter.personType, filter.person.trimmed());
     const QVector<FilterChoice> st = states(screen);
     if (filter.state >= 0 && filter.state < st.size() && !st[filter.state].sql.isEmpty())
-        f.add(st[filter.state].sql, repeated(now, placeholders(st[filter.state].sql)));
+        f.add(st[filter.state].sql + (followUp && filter.settledOnly && filter.state == followUpDefaultState()
+                                          ? QStringLiteral(" AND a.JiesuanDate IS NOT NULL") : QString()),
+              repeated(now, placeholders(st[filter.state].sql)));
     if (filter.departId >= 0) f.equalsId(QStringLiteral("a.DepartID"), filter.departId);
     f.contains(QStringLiteral("a.CarCode"), filter.number);
     f.equalsText(QStringLiteral("a.QixianType"), filter.mode);
@@ -212,10 +260,10 @@ void addConditions(FilterBuilder &f, Screen screen, const Filter &filter, const 
     f.contains(QStringLiteral("a.CarCPH"), filter.plate);
     f.contains(QStringLiteral("a.CarName"), filter.vehicleName);
     f.contains(QStringLiteral("a.CarPmtype"), filter.vehicleType);
-    if (query) f.equalsText(QStringLiteral("a.RanyouType"), filter.chargingType);
+    if (query || followUp) f.equalsText(QStringLiteral("a.RanyouType"), filter.chargingType);
     f.contains(QStringLiteral("a.Notes"), filter.notes);
     f.contains(QStringLiteral("a.TeshuNote"), filter.special);
-    if (query && !filter.followUp.trimmed().isEmpty())
+    if ((query || followUp) && !filter.followUp.trimmed().isEmpty())
         f.add(QStringLiteral("a.HuifangEnd = ? OR a.YewuHuifangResult = ?"), {filter.followUp.trimmed(), filter.followUp.trimmed()});
     f.columnContains(otherFields(screen), filter.otherField, filter.otherText);
 }
@@ -225,7 +273,7 @@ QString filterSql(const Database &db, Screen screen, const Filter &filter, const
     FilterBuilder f(db.dialect());
     addConditions(f, screen, filter, now);
     if (binds) *binds = selectBinds(screen, now) + f.binds();
-    return selectSql(screen) + QStringLiteral(" WHERE ") + fixedWhere(screen) + f.where();
+    return selectSql(screen, &db.dialect()) + QStringLiteral(" WHERE ") + fixedWhere(screen) + f.where();
 }
 
 // ---------------------------------------------------------------- batch actions

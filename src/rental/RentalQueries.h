@@ -1,6 +1,7 @@
 #pragma once
 #include "core/FilterBuilder.h"
 #include "db/Database.h"
+#include "db/Dialect.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -9,21 +10,22 @@
 #include <QVariantList>
 #include <QVector>
 
-// The rental query ("租赁查询") and the overdue list ("租赁超期"): their
-// select, the fixed lists of their filters, the conditions built from a
-// plain filter with every typed value bound, and the batch actions over the
-// ticked orders. No widgets.
+// The rental query ("租赁查询"), the overdue list ("租赁超期") and the
+// follow-up list ("租赁回访查询"): their select, the fixed lists of their
+// filters, the conditions built from a plain filter with every typed value
+// bound, and the batch actions over the ticked orders. No widgets.
 namespace RentalQueries {
 
-enum class Screen { Query, Overdue };
+enum class Screen { Query, Overdue, FollowUp };
 
 // "SELECT a.*, <computed columns> FROM CarRepInfo a", without WHERE. The
 // computed columns that depend on the time ("→超期未还", DanjuFlagInt) take
 // the bound values selectBinds(now). The tick column ASelf always starts 0,
-// so a list opened or run again shows every row unticked.
-QString selectSql(Screen screen);
+// so a list opened or run again shows every row unticked. The follow-up
+// list's days of use (Sumday) need the dialect; without one it is left out.
+QString selectSql(Screen screen, const Dialect *dialect = nullptr);
 QVariantList selectBinds(Screen screen, const QDateTime &now);
-// Order rows only: FixType 0 (query) or 0 and 2 (overdue list).
+// Order rows only: FixType 0 (query) or 0 and 2 (overdue and follow-up list).
 QString fixedWhere(Screen screen);
 
 // The fixed lists the filter drop-downs show, caption and SQL (a column, or
@@ -31,16 +33,21 @@ QString fixedWhere(Screen screen);
 QVector<FilterChoice> dateTypes(Screen screen);
 QVector<FilterChoice> personTypes(Screen screen);
 // Query: an empty first entry (no state), then "超期未还" ... "已作废".
-// Overdue: "超期未还" (default), "即将到期". A "?" takes the time.
+// Overdue: "超期未还" (default), "即将到期". Follow-up: an empty first
+// entry, then "未取车" ... "已作废" (followUpDefaultState() is "未回访").
+// A "?" takes the time.
 QVector<FilterChoice> states(Screen screen);
 QVector<FilterChoice> otherFields(Screen screen);
 // "按天", "按时", "按分", "按次"
 QStringList billingModes();
+// The index of "未回访" in states(Screen::FollowUp).
+int followUpDefaultState();
 // The state the pick modes preselect: 3 "未结算", 4 "押金未退完"; -1 for others.
 int pickModeState(int mode);
 
 struct Filter {
     bool includeVoid = false;         // "含作废数据" (query only)
+    bool settledOnly = false;         // follow-up list: "未回访" only once settled (system parameter 23)
     bool useDates = false;            // "制单日期"
     int dateType = 0;
     QDate from, to;

@@ -1,5 +1,6 @@
 #include "rental/RentalQueryScreens.h"
 #include "core/DataModule.h"
+#include "core/DocumentService.h"
 #include "core/Session.h"
 #include "db/DbError.h"
 #include "db/Money.h"
@@ -8,6 +9,7 @@
 #include "rental/RentalOrderWindow.h"
 #include "rental/RentalPrintForms.h"
 #include "rental/RentalService.h"
+#include "service/FollowUpService.h"
 #include "shell/ScreenRegistry.h"
 #include "sms/SmsLinks.h"
 #include "ui/Combos.h"
@@ -42,14 +44,31 @@ const QColor kVoidColour(0, 128, 0);
 const QColor kOverdueColour(Qt::red);
 const QColor kDepositColour(Qt::blue);
 
+GridColumn tickColumn()
+{
+    GridColumn tick{QStringLiteral("ASelf"), s("选择"), 36, ColumnKind::Int};
+    tick.sortable = false;
+    tick.background = kTickBackground;
+    return tick;
+}
+
 QVector<GridColumn> columns(Screen screen)
 {
     QVector<GridColumn> cols;
+    if (screen == Screen::FollowUp) {
+        cols << tickColumn() << time("CarDate", "租赁日期") << text("CarCode", "租赁单号", 120) << text("DepartName", "门店")
+             << text("UserName", "客户姓名", 90) << text("MobilePhone", "手机号", 100) << text("CarCPH", "车牌号")
+             << text("QixianType", "计费模式", 60) << time("CarBeginDate", "期限开始") << time("CarEndDate", "期限结束")
+             << time("HuanCarDate", "还车日期") << time("JiesuanDate", "结算日期") << time("TuiyaDate", "最后退押日期")
+             << text("HuifangEnd", "回访结果") << text("EndHuifangManName", "回访员") << time("EndHuifangDate", "回访日期")
+             << text("ZulinFlagName", "租赁状态", 160) << text("DanjuFlagName", "单据状态", 90)
+             << GridColumn{QStringLiteral("Sumday"), s("使用天数"), 60, ColumnKind::Int} << text("YewuManName", "业务员")
+             << money("SumMoneys", "总应收")
+             << GridColumn{QStringLiteral("FixNum"), s("流水号"), 60, ColumnKind::Int, true, false, false};
+        return cols;
+    }
     if (screen == Screen::Query) {
-        GridColumn tick{QStringLiteral("ASelf"), s("选择"), 36, ColumnKind::Int};
-        tick.sortable = false;
-        tick.background = kTickBackground;
-        cols << tick;
+        cols << tickColumn();
     }
     cols << text("CarCode", "单号", 120) << text("ZulinFlagName", "租赁状态", 160) << text("DanjuFlagName", "单据状态", 90)
          << time("CarDate", "租赁日期") << text("DepartName", "门店") << text("CustomCode", "客户编号")
@@ -93,9 +112,12 @@ QVector<FilterChoice> captionsOnly(const QStringList &list)
 TRentalQueryScreen::TRentalQueryScreen(Screen kind, QWidget *parent) : TListScreen(parent), m_kind(kind)
 {
     const bool query = kind == Screen::Query;
+    // The follow-up list filters as the query does, void orders always left out.
+    const bool queryFilters = query || kind == Screen::FollowUp;
     setColumns(columns(kind));
     // Its time-bound values are given by every run (runQuery).
     setBaseQuery(selectSql(kind), fixedWhere(kind));
+    if (kind != Screen::Overdue) model()->setTickColumn(QStringLiteral("ASelf"));
     setKey(QStringLiteral("FixNum"), {{QStringLiteral("CarDate"), Qt::DescendingOrder}});
 
     if (query) {
@@ -104,6 +126,7 @@ TRentalQueryScreen::TRentalQueryScreen(Screen kind, QWidget *parent) : TListScre
     }
     FilterDef dates{FilterKind::DateRange, QStringLiteral("chkDate"), s("制单日期")};
     dates.choices = dateTypes(kind);
+    dates.defaultOn = kind == Screen::FollowUp;
     addFilter(dates);
     FilterDef person{FilterKind::Person, QStringLiteral("cbPerson"), s("人员")};
     person.choices = personTypes(kind);
@@ -137,14 +160,14 @@ TRentalQueryScreen::TRentalQueryScreen(Screen kind, QWidget *parent) : TListScre
     FilterDef vehicleType{FilterKind::IdCombo, QStringLiteral("cbCarPmtype"), s("车辆类型")};
     vehicleType.fill = [](QComboBox *c) { fillDictionary(c, 4); };
     addFilter(vehicleType);
-    if (query) {
+    if (queryFilters) {
         FilterDef charging{FilterKind::IdCombo, QStringLiteral("cbRanyouType"), s("充电类型")};
         charging.fill = [](QComboBox *c) { fillDictionary(c, 6); };
         addFilter(charging);
     }
     addFilter({FilterKind::Text, QStringLiteral("edtNotes"), s("备注")});
     addFilter({FilterKind::Text, QStringLiteral("edtTeshuNote"), s("特殊要求")});
-    if (query) addFilter({FilterKind::Text, QStringLiteral("edtHuifangEnd"), s("回访结果")});
+    if (queryFilters) addFilter({FilterKind::Text, QStringLiteral("edtHuifangEnd"), s("回访结果")});
     FilterDef other{FilterKind::ColumnText, QStringLiteral("edtOther"), s("其他")};
     other.choices = otherFields(kind);
     addFilter(other);
@@ -197,6 +220,7 @@ RentalQueries::Filter TRentalQueryScreen::currentFilter() const
     f.followUp = edit("edtHuifangEnd");
     f.otherField = qMax(0, comboIndex("edtOtherColumn"));
     f.otherText = edit("edtOther");
+    f.settledOnly = m_kind == Screen::FollowUp && GetSysParam(FollowUp::SettledOnlyParam) == 1;
     return f;
 }
 
@@ -214,8 +238,43 @@ void TRentalQueryScreen::runQuery()
         handleDbError(e, QStringLiteral("btnQueryClick"));
         return;
     }
-    setBaseQuery(selectSql(m_kind), fixedWhere(m_kind), selectBinds(m_kind, m_now));
+    setBaseQuery(selectSql(m_kind, &model()->database().dialect()), fixedWhere(m_kind), selectBinds(m_kind, m_now));
     TListScreen::runQuery();
+}
+
+QVector<qint64> TRentalQueryScreen::tickedIds()
+{
+    QVector<qint64> ids;
+    if (!model()->isOpen()) return ids;
+    for (const QVariant &k : model()->tickedKeys()) ids << k.toLongLong();
+    return ids;
+}
+
+void TRentalQueryScreen::addTickButtons()
+{
+    addButton(QStringLiteral("btnSelectAll"), s("全选 "), 0, [this] { model()->setAllTicked(true); });
+    addButton(QStringLiteral("btnSelectNone"), s("全反选"), 0, [this] { model()->setAllTicked(false); });
+}
+
+bool TRentalQueryScreen::sendSmsToTicked(int right)
+{
+    bool allowed = false;
+    QVector<qint64> ids;
+    if (!attempt(QStringLiteral("SmsClick"), [&] {
+            allowed = Documents::operatorHasRight(model()->database(), DM_data ? DM_data->UserId : QString(), right);
+            if (allowed) ids = tickedIds();
+        }))
+        return false;
+    if (!allowed) {
+        ShowInfo(s("你没有权限操作此功能！"), this);
+        return false;
+    }
+    if (ids.isEmpty()) {
+        ShowMessage(s("系统提示"), s("请选择单据后批量操作！"), QMessageBox::Information, this);
+        return false;
+    }
+    OpenSmsSender(QList<qint64>(ids.begin(), ids.end()), 3, QString(), this);
+    return true;
 }
 
 qint64 TRentalQueryScreen::idAt(int row) const
@@ -246,7 +305,7 @@ void TRentalQueryScreen::rowActivated(int row)
 void TRentalQueryScreen::toggleFilterPanel()
 {
     QPushButton *b = button(QStringLiteral("btnFull"));
-    const bool hide = filterPanel()->isVisible();
+    const bool hide = !filterPanel()->isHidden();
     filterPanel()->setVisible(!hide);
     if (!hide) filterPanel()->setMaximumHeight(m_fullHeight);
     if (b) b->setText(hide ? s("查询") : m_hideCaption);
@@ -271,7 +330,6 @@ TFrmZulinChaXun::TFrmZulinChaXun(QWidget *parent, int pickMode) : TRentalQuerySc
     setExportTitle(s("租赁信息表"));
     setQueryOnShow(false);
     m_hideCaption = s("全屏");
-    model()->setTickColumn(QStringLiteral("ASelf"));
     model()->rowStyle = [](const QSqlRecord &r, int, int role) -> QVariant {
         if (role != Qt::ForegroundRole) return {};
         if ((r.value(QStringLiteral("DanjuFlags")).toLongLong() & 4) == 4) return kVoidColour;
@@ -285,8 +343,7 @@ TFrmZulinChaXun::TFrmZulinChaXun(QWidget *parent, int pickMode) : TRentalQuerySc
     addStandardButtons(QueryButton | SearchButton);
     addButton(QStringLiteral("btnClear"), s("清除条件"), 0, [this] { clearAll(); });
     addButton(QStringLiteral("btnDetail"), s("单据详情"), 0, [this] { openCurrent(); });
-    addButton(QStringLiteral("btnSelectAll"), s("全选 "), 0, [this] { model()->setAllTicked(true); });
-    addButton(QStringLiteral("btnSelectNone"), s("全反选"), 0, [this] { model()->setAllTicked(false); });
+    addTickButtons();
     QPushButton *batch = addButton(QStringLiteral("btnBatch"), s("批量"), 0, {});
     auto *menu = new QMenu(batch);
     menu->setObjectName(QStringLiteral("mnuBatch"));
@@ -377,16 +434,9 @@ bool TFrmZulinChaXun::pickCurrent()
     return true;
 }
 
-QVector<qint64> TFrmZulinChaXun::tickedIds()
-{
-    QVector<qint64> ids;
-    if (!model()->isOpen()) return ids;
-    for (const QVariant &k : model()->tickedKeys()) ids << k.toLongLong();
-    return ids;
-}
-
 bool TFrmZulinChaXun::runBatch(Batch action)
 {
+    if (action == Batch::Sms) return sendSmsToTicked(batchRight(action));
     const Database &db = model()->database();
     const QString user = DM_data ? DM_data->UserId : QString();
     QVector<qint64> ids;
@@ -403,10 +453,6 @@ bool TFrmZulinChaXun::runBatch(Batch action)
     if (ids.isEmpty()) {
         ShowMessage(s("系统提示"), s("请选择单据后批量操作！"), QMessageBox::Information, this);
         return false;
-    }
-    if (action == Batch::Sms) {
-        OpenSmsSender(QList<qint64>(ids.begin(), ids.end()), 3, QString(), this);
-        return true;
     }
     if (action == Batch::DeletePictures && !AskConfirm(s("确定要删除所选单据的全部图片吗？"), this)) return false;
     if (action == Batch::Delete && !AskConfirm(s("确定要删除所选单据吗？"), this)) return false;

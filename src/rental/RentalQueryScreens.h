@@ -23,12 +23,19 @@ public:
     // The id of a row, -1 when none can be read.
     qint64 idAt(int row) const;
     void toggleFilterPanel();
+    // Ids of the ticked rows in list order.
+    QVector<qint64> tickedIds();
+    // "群发短信" / "批量短信": the right read now, then the ticked orders to
+    // the SMS sender (kind 3); false ("请选择单据后批量操作！") without ticks.
+    bool sendSmsToTicked(int right);
 
 protected:
     TRentalQueryScreen(RentalQueries::Screen kind, QWidget *parent);
     void buildConditions(FilterBuilder &f) const override;
     void rowActivated(int row) override;
     void clearAll();
+    // "全选 " and "全反选" over the tick column.
+    void addTickButtons();
 
     RentalQueries::Screen m_kind;
     QDateTime m_now;                  // the server's time of the last run
@@ -48,8 +55,6 @@ public:
     QString pickedNumber() const { return m_picked; }
     // "选中返回": takes the current row; false ("请选择一张单！") without one.
     bool pickCurrent();
-    // Ids of the ticked rows in list order.
-    QVector<qint64> tickedIds();
     // Runs a batch action over the ticked rows as its menu entry does.
     // False when it did not run (no right, nothing ticked, not confirmed).
     bool runBatch(RentalQueries::Batch action);

@@ -11,6 +11,8 @@
 #include "settings/Dictionary.h"
 #include "shell/ScreenRegistry.h"
 #include "ui/DataGrid.h"
+#include "ui/GridColumns.h"
+#include "ui/Combos.h"
 #include "ui/Messages.h"
 #include "ui/RecordEditor.h"
 #include "ui/Widgets.h"
@@ -23,8 +25,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -43,6 +47,19 @@ constexpr int RightFollowUpList = 201900;
 constexpr int RightDoFollowUp = 201901;
 constexpr int RightFollowUpSms = 201902;
 constexpr int RightCustomerFollowUp = 301100;
+
+// "列设置": "设置显示列" / "恢复默认列" for the grid section in force when
+// the menu opens.
+void attachColumnMenu(TListScreen *screen, QPushButton *b)
+{
+    auto *menu = new QMenu(b);
+    menu->setObjectName(s("mnuColumns"));
+    QObject::connect(menu, &QMenu::aboutToShow, screen, [screen, menu] {
+        menu->clear();
+        screen->TListScreen::fillGridMenu(menu);
+    });
+    b->setMenu(menu);
+}
 
 // Walks a list screen's rows and gives each row's key.
 class KeyCursor : public ViewRecordCursor {
@@ -288,73 +305,38 @@ void OpenFollowUpEdit(qint64 id, int mode, RecordCursor *list, int keyColumn, QW
 
 // ---------------------------------------------------------------- rental follow-up list
 
-TFrmZulinHuifangList::TFrmZulinHuifangList(QWidget *parent) : TListScreen(parent)
+TFrmZulinHuifangList::TFrmZulinHuifangList(QWidget *parent) : TRentalQueryScreen(RentalQueries::Screen::FollowUp, parent)
 {
     setObjectName(s("TFrmZulinHuifangList"));
     setScreenName(s("租赁回访查询"));
     setGridSection(s("DBGrid1_ZulinHuifangCX"));
     setExportTitle(s("租赁回访表"));
     setQueryOnShow(false);
-    setBaseQuery(FollowUp::listSelect(), s("COALESCE(a.FixType, 0) IN (0, 2) AND a.DanjuFlags & 4 = 0"));
-    setKey(s("FixNum"), {{s("CarDate"), Qt::DescendingOrder}});
-    setDepartScope(s("a"));
-    setColumns({col("CarDate", "租赁日期", 110, ColumnKind::DateTime), col("CarCode", "租赁单号", 130), col("DepartName", "门店"),
-                col("UserName", "客户姓名"), col("MobilePhone", "手机号", 100), col("CarCPH", "车牌号"), col("QixianType", "计费模式", 60),
-                col("CarBeginDate", "期限开始", 110, ColumnKind::DateTime), col("CarEndDate", "期限结束", 110, ColumnKind::DateTime),
-                col("HuanCarDate", "还车日期", 110, ColumnKind::DateTime), col("JiesuanDate", "结算日期", 110, ColumnKind::DateTime),
-                col("TuiyaDate", "最后退押日期", 110, ColumnKind::DateTime), col("HuifangEnd", "回访结果"),
-                col("EndHuifangManName", "回访员", 60), col("EndHuifangDate", "回访日期", 110, ColumnKind::DateTime),
-                col("ZulinFlagName", "租赁状态", 90), col("DanjuFlagName", "单据状态", 90), col("YewuManName", "业务员", 60),
-                col("SumMoneys", "总应收", 80, ColumnKind::Money)});
+    m_fullHeight = 191;
+    m_hideCaption = s("全屏");
+    addStandardButtons(QueryButton | SearchButton);
+    attachColumnMenu(this, addButton(s("btnColumns"), s("列设置"), 0, {}));
+    addButton(s("btnClear"), s("清除条件"), 0, [this] { clearAll(); });
     addButton(s("btnHuifang"), s("执行回访"), RightDoFollowUp, [this] { followUpCurrent(); });
-    addButton(s("btnDetail"), s("单据详情"), 0, [this] { rowActivated(grid()->currentRow()); });
-    addStandardButtons(QueryButton | SearchButton | ExportButton | CloseButton);
+    addButton(s("btnDetail"), s("单据详情"), 0, [this] { rowActivated(grid()->currentIndex().row()); });
+    addTickButtons();
+    addButton(s("btnSms"), s("批量短信"), RightFollowUpSms, [this] { sendSms(); });
+    addStandardButtons(ExportButton);
+    addButton(s("btnFull"), s("全屏"), 0, [this] { toggleFilterPanel(); });
+    addStandardButtons(CloseButton);
     addToolbarStretch();
-
-    FilterDef date{FilterKind::DateRange, s("cbDate"), s("制单日期"), {},
-                   {choice("租赁日期", "a.CarDate"), choice("打印日期", "a.PrintDate"), choice("审核日期", "a.CheckDate"),
-                    choice("回访日期", "a.EndHuifangDate"), choice("还车日期", "a.HuanCarDate"), choice("结算日期", "a.JiesuanDate"),
-                    choice("预退押金日期", "a.YYTuiyajinDate"), choice("退押日期", "a.TuiyaDate")}};
-    date.defaultOn = true;
-    addFilter(date);
-    addFilter({FilterKind::Person, s("cbStaff"), s("人员"), {},
-               {choice("制单员", "a.InputMan = ?"), choice("经手人", "a.JSMan = ?"), choice("业务员", "(a.YewuMan = ? OR a.YewuMan2 = ?)"),
-                choice("还车员", "a.HuanCarMan = ?"), choice("结算员", "a.JiesuanMan = ?"), choice("退押员", "a.TuiyaMan = ?"),
-                choice("打印员", "a.PrintMan = ?"), choice("审核员", "a.CheckMan = ?"), choice("回访员", "a.EndHuifangMan = ?")},
-               {}, {}, [](QComboBox *c) { LoadStaffCombo(c); }});
-    addFilter({FilterKind::IdCombo, s("cbDepart"), s("门店"), {s("a.DepartID")}, {}, {}, {}, [](QComboBox *c) { LoadLookupCombo(c, 2); }});
-    addFilter({FilterKind::Text, s("edtCarCode"), s("租赁单号"), {s("a.CarCode")}});
-    addFilter({FilterKind::Text, s("edtUserName"), s("客户姓名"), {s("a.UserName")}});
-    addFilter({FilterKind::Text, s("edtPhone"), s("电话"), {s("a.UserTele"), s("a.MobilePhone")}});
-    addFilter({FilterKind::Text, s("edtCustomCode"), s("客户编号"), {s("a.CustomCode")}});
-    addFilter({FilterKind::Text, s("edtCarCPH"), s("车牌号"), {s("a.CarCPH")}});
-
-    auto *cell = new QWidget(this);
-    auto *h = new QHBoxLayout(cell);
-    h->setContentsMargins(0, 0, 0, 0);
-    m_state = new QComboBox(cell);
-    m_state->setObjectName(s("cbState"));
-    m_state->addItem(s("全部"));
-    m_state->addItems(FollowUp::stateCaptions());
-    m_state->setCurrentIndex(FollowUp::kNotFollowedUp + 1);
-    h->addWidget(inputLabel(s("状态"), m_state, cell));
-    h->addWidget(m_state);
-    addFilterCell(cell);
-}
-
-void TFrmZulinHuifangList::buildConditions(FilterBuilder &f) const
-{
-    TListScreen::buildConditions(f);
-    FollowUp::addStateCondition(f, m_state->currentIndex() - 1, appDatabase().serverNow(),
-                                GetSysParam(FollowUp::SettledOnlyParam) == 1);
+    if (auto *state = filterPanel()->findChild<QComboBox *>(s("cbState")))
+        state->setCurrentIndex(RentalQueries::followUpDefaultState());
 }
 
 void TFrmZulinHuifangList::prepareFirstShow()
 {
     if (DM_data && DM_data->FollowUpFromReminder() == 1) {
-        if (auto *date = findChild<QCheckBox *>(s("cbDate"))) date->setChecked(false);
-        if (filterPanel()) filterPanel()->setVisible(false);
-        m_state->setCurrentIndex(FollowUp::kNotFollowedUp + 1);
+        if (auto *date = filterPanel()->findChild<QCheckBox *>(s("chkDate"))) date->setChecked(false);
+        if (auto *state = filterPanel()->findChild<QComboBox *>(s("cbState")))
+            state->setCurrentIndex(RentalQueries::followUpDefaultState());
+        filterPanel()->setVisible(false);
+        if (QPushButton *full = button(s("btnFull"))) full->setText(s("查询"));
         QMetaObject::invokeMethod(this, [this] { runQuery(); }, Qt::QueuedConnection);
     }
 }
@@ -362,32 +344,40 @@ void TFrmZulinHuifangList::prepareFirstShow()
 void TFrmZulinHuifangList::closeEvent(QCloseEvent *event)
 {
     if (DM_data) DM_data->FollowUpFromReminder() = 0;
-    TListScreen::closeEvent(event);
+    TRentalQueryScreen::closeEvent(event);
 }
+
+bool TFrmZulinHuifangList::sendSms() { return sendSmsToTicked(RightFollowUpSms); }
 
 void TFrmZulinHuifangList::followUpCurrent()
 {
     if (!HasRight(RightDoFollowUp)) return;
-    const int row = grid()->currentRow();
-    if (!model()->isOpen() || row < 0 || row >= model()->rowCount()) return;
+    const qint64 id = idAt(grid()->currentIndex().row());
+    if (id <= 0) return;
     KeyCursor cursor(this);
-    OpenFollowUpEdit(model()->keyAt(row).toLongLong(), FollowUp::OrderMode, &cursor, 0, this);
+    OpenFollowUpEdit(id, FollowUp::OrderMode, &cursor, 0, this);
     refreshQuery();
 }
 
 void TFrmZulinHuifangList::rowActivated(int row)
 {
-    if (!model()->isOpen() || row < 0 || row >= model()->rowCount()) return;
-    OpenRentalOrder(model()->keyAt(row).toLongLong());
+    // The order alone, without the list to step through.
+    const qint64 id = idAt(row);
+    if (id > 0) OpenRentalOrder(id);
 }
 
 // ---------------------------------------------------------------- customer follow-ups
+
+namespace {
+const char *const kCustomerSection = "DBGrid1_CustomHuifang1";
+const char *const kVisitSection = "DBGrid2_CustomHuifang1";
+} // namespace
 
 TFrmHuifangList::TFrmHuifangList(QWidget *parent) : TListScreen(parent)
 {
     setObjectName(s("TFrmHuifangList"));
     setScreenName(s("客户回访"));
-    setGridSection(s("DBGrid1_CustomHuifang1"));
+    setGridSection(s(kCustomerSection));
     setExportTitle(s("客户回访信息表"));
     setQueryOnShow(false);
     setBaseQuery(s("SELECT a.CustomID, a.CustomCode, a.CustomName, a.CustomSex, a.CustomTel, a.CustomAdder, a.DepartID, "
@@ -401,29 +391,142 @@ TFrmHuifangList::TFrmHuifangList(QWidget *parent) : TListScreen(parent)
     setColumns({col("DepartName", "部门"), col("TypeName", "客户类型"), col("CustomCode", "客户编号", 90), col("CustomName", "客户名称", 100),
                 col("CustomSex", "性别", 40), col("CustomTel", "电话", 100), col("CustomAdder", "地址", 160),
                 col("HfCount", "回访次数", 60, ColumnKind::Int), col("LastHfDate", "回访日期", 110, ColumnKind::DateTime)});
-    addButton(s("btnHuifang"), s("执行回访"), RightCustomerFollowUp, [this] { followUpCurrent(); });
-    addStandardButtons(QueryButton | SearchButton | ExportButton | CloseButton);
+    m_visits = new PagedQueryModel(model()->database(), this);
+    m_visits->setColumns({col("DepartName", "部门"), col("TypeName", "客户类型"), col("CustomCode", "客户编号", 90),
+                          col("CustomName", "客户名称", 100), col("CustomSex", "性别", 40), col("CustomTel", "电话", 100),
+                          col("HuifangDate", "回访日期", 110, ColumnKind::DateTime), col("HuifangManName", "回访人员", 70),
+                          col("HuifangEnd", "对驾驶员"), col("YewuHuifangResult", "对业务员"), col("HuifangNote1", "好评情况", 120),
+                          col("HuifangNote2", "差评情况", 120), col("HuifangNote3", "建议情况", 120), col("Notes", "回访说明", 160)});
+
+    addButton(s("btnHuifang"), s("执行回访"), RightCustomerFollowUp, [this] { followUpCurrent(); })->setEnabled(false);
+    addStandardButtons(QueryButton | SearchButton);
+    attachColumnMenu(this, addButton(s("btnColumns"), s("列设置"), 0, {}));
+    addStandardButtons(ExportButton | CloseButton);
     addToolbarStretch();
     addFilter({FilterKind::Text, s("edtCode"), s("客户编号"), {s("a.CustomCode")}});
     addFilter({FilterKind::Text, s("edtName"), s("客户名称"), {s("a.CustomName")}});
     addFilter({FilterKind::Text, s("edtTel"), s("电话"), {s("a.CustomTel"), s("a.CustomByTel")}});
     addFilter({FilterKind::Text, s("edtAdder"), s("地址"), {s("a.CustomAdder")}});
+    addFilter({FilterKind::Text, s("edtSex"), s("性别"), {s("a.CustomSex")}});
+    addFilter({FilterKind::IdCombo, s("cbType"), s("客户类型"), {s("a.CustomType")}, {}, {}, {},
+               [](QComboBox *c) { LoadCustomTypeCombo(c); c->insertItem(0, QString()); c->setCurrentIndex(0); }});
     addFilter({FilterKind::IdCombo, s("cbDepart"), s("部门"), {s("a.DepartID")}, {}, {}, {}, [](QComboBox *c) { LoadLookupCombo(c, 2); }});
     addFilter({FilterKind::State, s("cbState"), s("状态"), {},
                {choice("正常", "a.CustomFlag & 1 = 0"), choice("停用", "a.CustomFlag & 1 = 1"), choice("全部", "")}});
+
+    // The visit filters: only the visits tab reads them.
+    auto *cell = new QWidget(this);
+    auto *h = new QHBoxLayout(cell);
+    h->setContentsMargins(0, 0, 0, 0);
+    m_result = new QLineEdit(cell);
+    m_result->setObjectName(s("edtHuifangResult"));
+    m_visitFrom = new QDateEdit(QDate::currentDate(), cell);
+    m_visitFrom->setObjectName(s("dtHuifangFrom"));
+    m_visitTo = new QDateEdit(QDate::currentDate(), cell);
+    m_visitTo->setObjectName(s("dtHuifangTo"));
+    m_visitNotes = new QLineEdit(cell);
+    m_visitNotes->setObjectName(s("edtHuifangNotes"));
+    for (QDateEdit *d : {m_visitFrom, m_visitTo}) {
+        d->setDisplayFormat(s("yyyy-MM-dd"));
+        d->setCalendarPopup(true);
+    }
+    h->addWidget(inputLabel(s("回访结果"), m_result, cell));
+    h->addWidget(m_result);
+    h->addWidget(inputLabel(s("回访日期"), m_visitFrom, cell));
+    h->addWidget(m_visitFrom);
+    h->addWidget(inputLabel(s("至"), m_visitTo, cell));
+    h->addWidget(m_visitTo);
+    h->addWidget(inputLabel(s("回访说明"), m_visitNotes, cell));
+    h->addWidget(m_visitNotes);
+    addFilterCell(cell);
+
+    m_tabs = new QTabBar(this);
+    m_tabs->setObjectName(s("PageControl1"));
+    m_tabs->addTab(s("客户信息"));
+    m_tabs->addTab(s("回访明细"));
+    if (auto *lay = qobject_cast<QVBoxLayout *>(layout())) lay->insertWidget(lay->indexOf(grid()), m_tabs);
+    connect(m_tabs, &QTabBar::currentChanged, this, [this](int i) { showTab(i); });
+}
+
+int TFrmHuifangList::currentTab() const { return m_tabs->currentIndex(); }
+
+void TFrmHuifangList::showTab(int index)
+{
+    if (m_tabs->currentIndex() != index) {
+        m_tabs->setCurrentIndex(index);   // comes back here through currentChanged
+        return;
+    }
+    const bool visits = index == 1;
+    showGridModel(visits ? m_visits : nullptr);
+    setGridSection(s(visits ? kVisitSection : kCustomerSection));
+    setExportTitle(visits ? s("客户回访明细表") : s("客户回访信息表"));
+    LoadGridColumns(grid(), gridSection());
+    LoadGridColumnOrder(grid(), gridSection() + s("_sx"));
+    updateButtons();
+}
+
+FollowUp::VisitFilter TFrmHuifangList::visitFilter() const
+{
+    return {m_result->text(), m_visitFrom->date(), m_visitTo->date(), m_visitNotes->text()};
+}
+
+void TFrmHuifangList::runQuery()
+{
+    // Both tabs share the customer conditions; the visits add their own.
+    FilterBuilder f(model()->database().dialect());
+    TListScreen::buildConditions(f);
+    FollowUp::addVisitConditions(f, visitFilter());
+    try {
+        m_visits->setQuery(FollowUp::visitSelect() + s(" WHERE ") + FollowUp::visitFixedWhere() + f.where(), f.binds(),
+                           s("HfRecnum"), {{s("HuifangDate"), Qt::DescendingOrder}, {s("CustomCode"), Qt::AscendingOrder},
+                                           {s("CustomName"), Qt::AscendingOrder}});
+    } catch (const DbError &e) {
+        m_visits->close();
+        handleDbError(e, s("btnQueryClick"));
+    }
+    TListScreen::runQuery();
+}
+
+void TFrmHuifangList::afterQuery()
+{
+    TListScreen::afterQuery();
+    const int customers = model()->isOpen() ? model()->rowCount() : 0;
+    const int visits = m_visits->isOpen() ? m_visits->rowCount() : 0;
+    statusLabel()->setText(s("合计：%1, %2条").arg(customers).arg(visits));
+}
+
+void TFrmHuifangList::updateButtons()
+{
+    TListScreen::updateButtons();
+    // "执行回访" once customers were found.
+    if (QPushButton *b = button(s("btnHuifang")))
+        b->setEnabled(b->isEnabled() && model()->isOpen() && model()->rowCount() > 0);
 }
 
 void TFrmHuifangList::followUpCurrent()
 {
     if (!HasRight(RightCustomerFollowUp)) return;
     const int row = grid()->currentRow();
+    if (currentTab() == 1) {
+        // From a visit: that visit's customer, without stepping.
+        if (!m_visits->isOpen() || row < 0 || row >= m_visits->rowCount()) return;
+        if (!attempt(s("btnHuifangClick"), [&] {
+                OpenFollowUpEdit(m_visits->value(row, s("CustomID")).toLongLong(), FollowUp::CustomerMode, nullptr, -1, this);
+            }))
+            return;
+        runQuery();
+        return;
+    }
     if (!model()->isOpen() || row < 0 || row >= model()->rowCount()) return;
     KeyCursor cursor(this);
     OpenFollowUpEdit(model()->keyAt(row).toLongLong(), FollowUp::CustomerMode, &cursor, 0, this);
-    refreshQuery();
+    runQuery();
 }
 
-void TFrmHuifangList::rowActivated(int) { followUpCurrent(); }
+void TFrmHuifangList::rowActivated(int)
+{
+    if (currentTab() == 0) followUpCurrent();
+}
 
 void registerFollowUpScreens()
 {

@@ -1,5 +1,6 @@
 #pragma once
 #include "service/FollowUpService.h"
+#include "rental/RentalQueryScreens.h"
 #include "ui/ListScreen.h"
 
 #include <QDialog>
@@ -11,6 +12,7 @@ class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
+class QTabBar;
 class QTableWidget;
 class RecordCursor;
 
@@ -52,32 +54,47 @@ private:
 // with a list (column keyColumn holds the id) "上一条" / "下一条" walk it.
 void OpenFollowUpEdit(qint64 id, int mode, RecordCursor *list = nullptr, int keyColumn = -1, QWidget *parent = nullptr);
 
-// "租赁回访查询": rental orders to call back.
-class TFrmZulinHuifangList : public TListScreen {
+// "租赁回访查询": rental orders to call back, filtered as the rental query
+// filters (void orders always left out), with ticks for "批量短信".
+class TFrmZulinHuifangList : public TRentalQueryScreen {
     Q_OBJECT
 public:
     explicit TFrmZulinHuifangList(QWidget *parent = nullptr);
     void followUpCurrent();
+    // "批量短信": false ("请选择单据后批量操作！") without a ticked row.
+    bool sendSms();
 
 protected:
-    void buildConditions(FilterBuilder &f) const override;
     void rowActivated(int row) override;
     void prepareFirstShow() override;
     void closeEvent(QCloseEvent *event) override;
-
-private:
-    QComboBox *m_state;
 };
 
-// "客户回访": customers and their follow-up visits.
+// "客户回访": customers ("客户信息") and their follow-up visits ("回访明细");
+// "搜索", "列设置" and "导出" act on the tab shown.
 class TFrmHuifangList : public TListScreen {
     Q_OBJECT
 public:
     explicit TFrmHuifangList(QWidget *parent = nullptr);
     void followUpCurrent();
+    void runQuery() override;
+    // 0 customers, 1 visits.
+    void showTab(int index);
+    int currentTab() const;
+    PagedQueryModel *visitModel() const { return m_visits; }
+    // The visit filters as the panel shows them.
+    FollowUp::VisitFilter visitFilter() const;
 
 protected:
     void rowActivated(int row) override;
+    void afterQuery() override;
+    void updateButtons() override;
+
+private:
+    QTabBar *m_tabs;
+    PagedQueryModel *m_visits;
+    QLineEdit *m_result, *m_visitNotes;
+    QDateEdit *m_visitFrom, *m_visitTo;
 };
 
 void registerFollowUpScreens();

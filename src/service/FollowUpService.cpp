@@ -15,33 +15,6 @@ QVariant nullIfEmpty(const QString &text)
     return text.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(text);
 }
 
-struct State {
-    const char *caption;
-    const char *sql;   // "?" bound to the server time (overdue only)
-};
-
-// The list's states; "未回访" gets the settled condition when parameter 23 is on.
-const State kStates[] = {
-    {"未取车", " AND a.QucheDate IS NULL"},
-    {"已取车", " AND a.QucheDate IS NOT NULL"},
-    {"超期未还", nullptr},
-    {"未还车", " AND a.HuanCarDate IS NULL"},
-    {"已还车", " AND a.HuanCarDate IS NOT NULL"},
-    {"未结算", " AND a.JiesuanDate IS NULL"},
-    {"已结算", " AND a.JiesuanDate IS NOT NULL"},
-    {"押金未退完", " AND COALESCE(a.YajinMoneys, 0) <> COALESCE(a.YTYajinMoney, 0)"},
-    {"押金已退完", " AND COALESCE(a.YajinMoneys, 0) = COALESCE(a.YTYajinMoney, 0)"},
-    {"未打印", " AND a.DanjuFlags & 1 = 0"},
-    {"已打印", " AND a.DanjuFlags & 1 = 1"},
-    {"未审核", " AND a.DanjuFlags & 2 = 0"},
-    {"已审核", " AND a.DanjuFlags & 2 = 2"},
-    {"未封单", " AND a.DanjuFlags & 64 = 0"},
-    {"已封单", " AND a.DanjuFlags & 64 = 64"},
-    {"未回访", " AND a.EndHuifangDate IS NULL"},
-    {"已回访", " AND a.EndHuifangDate IS NOT NULL"},
-    {"已作废", " AND a.DanjuFlags & 4 = 4"},
-};
-
 } // namespace
 
 QStringList grades()
@@ -169,48 +142,25 @@ OptionTexts joinTicked(const QStringList &items, const QVector<bool> &ticked)
     return {groups[0].join(QLatin1Char(',')), groups[1].join(QLatin1Char(',')), groups[2].join(QLatin1Char(','))};
 }
 
-QStringList stateCaptions()
+void addVisitConditions(FilterBuilder &f, const VisitFilter &filter)
 {
-    QStringList list;
-    for (const State &s : kStates) list << QString::fromUtf8(s.caption);
-    return list;
+    const QString result = filter.result.trimmed();
+    if (!result.isEmpty()) f.add(QStringLiteral("b.HuifangEnd = ? OR b.YewuHuifangResult = ?"), {result, result});
+    if (filter.from.isValid() && filter.to.isValid()) f.dateRange(QStringLiteral("b.HuifangDate"), filter.from, filter.to);
+    f.contains(QStringLiteral("b.Notes"), filter.notes);
 }
 
-void addStateCondition(FilterBuilder &f, int index, const QDateTime &now, bool settledOnly)
-{
-    if (index < 0 || index >= int(std::size(kStates))) return;
-    if (!kStates[index].sql) {   // overdue: not back and the end in force has passed
-        f.add(QStringLiteral("a.HuanCarDate IS NULL AND ") + Rental::effectiveEndSql() + QStringLiteral(" < ?"),
-              {Sql::bindable(now)});
-        return;
-    }
-    QString sql = QString::fromUtf8(kStates[index].sql).mid(5);   // without the leading " AND "
-    if (index == kNotFollowedUp && settledOnly) sql += QStringLiteral(" AND a.JiesuanDate IS NOT NULL");
-    f.add(sql);
-}
-
-QString listSelect()
+QString visitSelect()
 {
     return QStringLiteral(
-        "SELECT a.FixNum, a.CarCode, a.CarDate, a.DepartID, "
+        "SELECT b.HfRecnum, a.CustomID, a.CustomCode, a.CustomName, a.CustomSex, a.CustomTel, a.CustomAdder, "
+        "(SELECT t.TypeName FROM CustomInfo_Type t WHERE t.CustomType = a.CustomType AND t.TypeFlag = 0) AS TypeName, "
         "(SELECT d.DepartName FROM Department d WHERE d.DepartID = a.DepartID) AS DepartName, "
-        "a.CustomCode, a.UserName, a.MobilePhone, a.CarCPH, a.CarName, a.QixianType, a.CarBeginDate, a.CarEndDate, "
-        "a.HuanCarDate, a.JiesuanDate, a.TuiyaDate, a.SumMoneys, a.SumShoukMoney, a.SumQKMoney, a.YajinMoneys, "
-        "a.YewuMan, (SELECT p.C_name FROM DepartPeson p WHERE p.C_code = a.YewuMan) AS YewuManName, "
-        "a.HuifangEnd, a.YewuHuifangResult, a.EndHuifangDate, "
-        "(SELECT p.C_name FROM DepartPeson p WHERE p.C_code = a.EndHuifangMan) AS EndHuifangManName, ")
-        + Rental::statusSql() + QStringLiteral(" AS ZulinFlagName, "
-        "(CASE WHEN a.DanjuFlags & 4 = 4 THEN '已作废' ELSE "
-        "(CASE WHEN a.DanjuFlags & 1 = 1 THEN '已打印' ELSE '' END) || "
-        "(CASE WHEN a.DanjuFlags & 2 = 2 THEN '已审核' ELSE '' END) || "
-        "(CASE WHEN a.DanjuFlags & 64 = 64 THEN '已封单' ELSE '' END) END) AS DanjuFlagName, "
-        "a.msgflag "
-        "FROM CarRepInfo a");
+        "(SELECT p.C_name FROM DepartPeson p WHERE p.C_code = b.HuifangMan) AS HuifangManName, "
+        "b.HuifangDate, b.HuifangEnd, b.YewuHuifangResult, b.HuifangNote1, b.HuifangNote2, b.HuifangNote3, b.Notes "
+        "FROM CustomInfo a JOIN CustomInfo_Hf b ON b.CustomID = a.CustomID");
 }
 
-QVariantList listBinds(const QDateTime &now)
-{
-    return Rental::statusSqlBinds(now);
-}
+QString visitFixedWhere() { return QStringLiteral("b.HuifangFlag = 1"); }
 
 } // namespace FollowUp

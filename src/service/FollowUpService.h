@@ -2,6 +2,7 @@
 #include "core/FilterBuilder.h"
 #include "db/Database.h"
 
+#include <QDate>
 #include <QDateTime>
 #include <QSqlRecord>
 #include <QString>
@@ -74,14 +75,19 @@ QString goodHeading();
 QString complaintHeading();
 QString suggestionHeading();
 
-// ---- the follow-up list over rental orders
-// The states offered by the list, "未回访" at index kNotFollowedUp.
-QStringList stateCaptions();
-constexpr int kNotFollowedUp = 15;
-// Appends the chosen state's condition on alias a (index < 0: none).
-void addStateCondition(FilterBuilder &f, int index, const QDateTime &now, bool settledOnly);
-// The list's select (a FROM ... WHERE with the fixed condition) on alias a.
-QString listSelect();
-QVariantList listBinds(const QDateTime &now);
+// ---- "客户回访" visits tab ("回访明细")
+// The visit filters of the tab, on top of the customer filters (alias a):
+// a result found as the driver or the salesperson result, the visit days
+// (always applied; inclusive) and text in the remarks.
+struct VisitFilter {
+    QString result;
+    QDate from, to;
+    QString notes;
+};
+void addVisitConditions(FilterBuilder &f, const VisitFilter &filter);
+// Customer visits (HuifangFlag 1) joined with their customers: customer
+// alias a, visit alias b; key HfRecnum.
+QString visitSelect();
+QString visitFixedWhere();
 
 } // namespace FollowUp

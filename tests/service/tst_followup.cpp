@@ -3,6 +3,7 @@
 #include "db/DbError.h"
 #include "db/InputError.h"
 #include "db/Sql.h"
+#include "rental/RentalQueries.h"
 #include "service/FollowUpService.h"
 
 #include <QtTest>
@@ -10,6 +11,8 @@
 using namespace FollowUp;
 
 namespace {
+
+QString u(const char *t) { return QString::fromUtf8(t); }
 
 const QString Admin = QStringLiteral("ADMIN");
 
@@ -229,14 +232,103 @@ private slots:
         const qint64 done = addOrder(db, QStringLiteral("ZLC"), QString(), true);
         recordVisit(db, orderVisit(done), Admin);
         const QDateTime now = db.serverNow();
-        FilterBuilder f(db.dialect());
-        addStateCondition(f, kNotFollowedUp, now, settledOnly);
-        QCOMPARE(stateCaptions().at(kNotFollowedUp), QStringLiteral("未回访"));
+        RentalQueries::Filter filter;
+        filter.state = RentalQueries::followUpDefaultState();
+        filter.settledOnly = settledOnly;
+        QCOMPARE(RentalQueries::states(RentalQueries::Screen::FollowUp).at(filter.state).caption, QStringLiteral("未回访"));
+        QVariantList binds;
+        const QString sql = RentalQueries::filterSql(db, RentalQueries::Screen::FollowUp, filter, now, &binds);
         QStringList found;
-        for (const auto &r : Sql::rows(db, QStringLiteral("SELECT * FROM (") + listSelect() + QStringLiteral(" WHERE 1 = 1")
-                                               + f.where() + QStringLiteral(") q ORDER BY CarCode"),
-                                       listBinds(now) + f.binds()))
+        for (const auto &r : Sql::rows(db, QStringLiteral("SELECT * FROM (") + sql + QStringLiteral(") q ORDER BY CarCode"), binds))
             found << r.value(QStringLiteral("CarCode")).toString();
+        QCOMPARE(found, codes);
+        db.close();
+    }
+
+    // The visits tab: customer visits only, the result found on either
+    // grade, the visit days inclusive, the remark as typed text (never SQL).
+    void visitFilters_data()
+    {
+        QTest::addColumn<QString>("result");
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        QTest::addColumn<QString>("notes");
+        QTest::addColumn<QStringList>("found");
+        const QDate d1(2024, 5, 1), d2(2024, 5, 2);
+        QTest::newRow("the whole range") << QString() << d1 << d2 << QString() << QStringList{u("回访甲"), u("回访乙")};
+        QTest::newRow("one day, visited late in the evening") << QString() << d1 << d1 << QString() << QStringList{u("回访甲")};
+        QTest::newRow("the day after") << QString() << d2 << d2 << QString() << QStringList{u("回访乙")};
+        QTest::newRow("result as the driver grade") << u("一般") << d1 << d2 << QString() << QStringList{u("回访甲")};
+        QTest::newRow("result as the salesperson grade") << u("不满意") << d1 << d2 << QString() << QStringList{u("回访乙")};
+        QTest::newRow("remark text") << QString() << d1 << d2 << u("乙") << QStringList{u("回访乙")};
+        QTest::newRow("quote in the remark") << QString() << d1 << d2 << QStringLiteral("' OR '1'='1") << QStringList{};
+        QTest::newRow("quote in the result") << QStringLiteral("x' OR 'x'='x") << d1 << d2 << QString() << QStringList{};
+        QTest::newRow("wildcard is plain text") << QString() << d1 << QDate(2024, 5, 3) << QStringLiteral("%") << QStringList{u("百分%之")};
+    }
+
+    void visitFilters()
+    {
+        QFETCH(QString, result);
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        QFETCH(QString, notes);
+        QFETCH(QStringList, found);
+        Database db = TestDb::fresh();
+        const qint64 a = addCustomer(db, QStringLiteral("K001"), QStringLiteral("张三"));
+        const qint64 b = addCustomer(db, QStringLiteral("K002"), QStringLiteral("李四"));
+        const QString insert = QStringLiteral("INSERT INTO CustomInfo_Hf (CustomID, HuifangFlag, HuifangDate, HuifangEnd, YewuHuifangResult, Notes) "
+                                              "VALUES (?, ?, ?, ?, ?, ?)");
+        Sql::exec(db, insert, {a, 1, QStringLiteral("2024-05-01 23:30:00"), u("一般"), u("满意"), u("回访甲")});
+        Sql::exec(db, insert, {b, 1, QStringLiteral("2024-05-02 00:00:00"), u("满意"), u("不满意"), u("回访乙")});
+        Sql::exec(db, insert, {b, 1, QStringLiteral("2024-05-03 08:00:00"), u("满意"), u("满意"), u("百分%之")});
+        // A rental visit of the same customer is not a customer visit.
+        Sql::exec(db, insert, {a, 0, QStringLiteral("2024-05-01 10:00:00"), u("一般"), u("不满意"), u("订单回访")});
+
+        FilterBuilder f(db.dialect());
+        addVisitConditions(f, VisitFilter{result, from, to, notes});
+        QStringList got;
+        for (const auto &r : Sql::rows(db, QStringLiteral("SELECT * FROM (") + visitSelect() + QStringLiteral(" WHERE ")
+                                               + visitFixedWhere() + f.where() + QStringLiteral(") q ORDER BY HuifangDate"),
+                                       f.binds()))
+            got << r.value(QStringLiteral("Notes")).toString();
+        QCOMPARE(got, found);
+        db.close();
+    }
+
+    // The follow-up list filters as the rental query does: void orders are
+    // never listed, not even under "已作废"; the print state is the print date.
+    void followUpListStates_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QStringList>("codes");
+        QTest::newRow("已作废") << u("已作废") << QStringList{};
+        QTest::newRow("已打印") << u("已打印") << QStringList{QStringLiteral("ZLP")};
+        QTest::newRow("未打印") << u("未打印") << QStringList{QStringLiteral("ZLA")};
+        QTest::newRow("未取车") << u("未取车") << QStringList{QStringLiteral("ZLA"), QStringLiteral("ZLP")};
+    }
+
+    void followUpListStates()
+    {
+        QFETCH(QString, state);
+        QFETCH(QStringList, codes);
+        Database db = TestDb::fresh();
+        addOrder(db, QStringLiteral("ZLA"), QString());
+        const qint64 printed = addOrder(db, QStringLiteral("ZLP"), QString());
+        const qint64 voided = addOrder(db, QStringLiteral("ZLV"), QString());
+        Sql::exec(db, QStringLiteral("UPDATE CarRepInfo SET PrintDate = CarDate WHERE FixNum = ?"), {printed});
+        Sql::exec(db, QStringLiteral("UPDATE CarRepInfo SET DanjuFlags = 4 WHERE FixNum = ?"), {voided});
+        RentalQueries::Filter filter;
+        const auto states = RentalQueries::states(RentalQueries::Screen::FollowUp);
+        for (int i = 0; i < states.size(); ++i)
+            if (states[i].caption == state) filter.state = i;
+        QVERIFY(filter.state > 0);
+        QVariantList binds;
+        const QString sql = RentalQueries::filterSql(db, RentalQueries::Screen::FollowUp, filter, db.serverNow(), &binds);
+        QStringList found;
+        for (const auto &r : Sql::rows(db, QStringLiteral("SELECT * FROM (") + sql + QStringLiteral(") q ORDER BY CarCode"), binds)) {
+            found << r.value(QStringLiteral("CarCode")).toString();
+            QCOMPARE(r.value(QStringLiteral("Sumday")).toInt(), 2);
+        }
         QCOMPARE(found, codes);
         db.close();
     }
