@@ -346,7 +346,10 @@ QStringList checkInvariants(const Database &db)
     twice(QStringLiteral("order numbers used twice"), QStringLiteral("CarRepInfo"), QStringLiteral("CarCode"));
     twice(QStringLiteral("journal numbers used twice"), QStringLiteral("FinSyInfo"), QStringLiteral("DanJucode"));
     twice(QStringLiteral("vehicle document numbers used twice"), QStringLiteral("CarFuzhuInfo"), QStringLiteral("Danhao"));
-    twice(QStringLiteral("stock document numbers used twice"), QStringLiteral("StoreGoodsInOut"), QStringLiteral("InOutNo, InOutType"));
+    // A transfer and a stocktake with gains and losses share one number
+    // between their out row and their in row.
+    twice(QStringLiteral("stock document numbers used twice"), QStringLiteral("StoreGoodsInOut"),
+          QStringLiteral("InOutNo, InOutType, (InOutFlags & 1)"));
     count(QStringLiteral("customer journal numbers used twice"),
           QStringLiteral("SELECT COUNT(*) FROM (SELECT XFCode FROM CustomInfo_Xf WHERE XFtype > 0 GROUP BY XFCode HAVING COUNT(*) > 1) t"));
     return broken;

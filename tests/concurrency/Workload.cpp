@@ -292,7 +292,7 @@ bool collectSale(const Database &db, const Shop &shop, std::mt19937_64 &rng)
 {
     const QList<qint64> open = ids(db, QStringLiteral("SELECT InOutRecnum FROM StoreGoodsInOut WHERE InOutType = 2 AND (InOutFlags & 4) <> 0 "
                                                       "AND InOutDate >= ? AND COALESCE(DJMoneys, 0) - COALESCE(SYmoneys, 0) > 0.00005 "
-                                                      "ORDER BY InOutRecnum DESC LIMIT 4"),
+                                                      "ORDER BY InOutRecnum DESC LIMIT 2"),
                                    {shop.since});
     if (open.isEmpty()) return false;
     const qint64 key = open.at(below(rng, int(open.size())));

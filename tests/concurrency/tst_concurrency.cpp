@@ -129,8 +129,8 @@ void TestConcurrency::workstationsAtOnceKeepTheShopsPromises()
     const auto sales = Sql::rows(db, QStringLiteral("SELECT COUNT(*), COALESCE(SUM(DJMoneys), 0), COALESCE(SUM(SYmoneys), 0) "
                                                     "FROM StoreGoodsInOut WHERE InOutType = 2 AND (InOutFlags & 4) <> 0 AND InOutDate >= ?"),
                                  {shop.since});
-    qInfo("%lld sales audited (%s sold, %s collected), %lld units of the scarce goods left, %lld purchases audited",
-          sales[0].value(0).toLongLong(), qPrintable(sales[0].value(1).toString()), qPrintable(sales[0].value(2).toString()),
+    qInfo("%lld sales audited (%.2f sold, %.2f collected), %lld units of the scarce goods left, %lld purchases audited",
+          sales[0].value(0).toLongLong(), sales[0].value(1).toDouble(), sales[0].value(2).toDouble(),
           Sql::scalar(db, QStringLiteral("SELECT COALESCE(SUM(CurrNumber), 0) FROM StoreGoodsShu WHERE StoreID = ? AND GoodsCode IN (?, ?, ?)"),
                       {shop.store, shop.scarceGoods.value(0), shop.scarceGoods.value(1), shop.scarceGoods.value(2)})
               .toLongLong(),
