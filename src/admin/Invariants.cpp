@@ -38,7 +38,24 @@ QStringList check(const Database &db)
           QStringLiteral("SELECT COUNT(*) FROM (SELECT Skcode FROM qtsk WHERE Skcode LIKE '%-HC' GROUP BY Skcode HAVING COUNT(*) > 1) t"));
     count(QStringLiteral("sales or purchases collected beyond their amount"),
           QStringLiteral("SELECT COUNT(*) FROM StoreGoodsInOut WHERE ABS(COALESCE(SYmoneys, 0)) > ABS(COALESCE(DJMoneys, 0)) + 0.005"));
-    // Half-written documents: a number never drawn, a stock document without lines.
+    // What a purchase or sale says was paid or collected is what its journal
+    // rows hold (documents written in bulk keep it in SKMoneys).
+    count(QStringLiteral("sales or purchases whose collected money differs from their journal"),
+          QStringLiteral("SELECT COUNT(*) FROM StoreGoodsInOut h WHERE h.InOutType IN (0, 1, 2, 3) AND ABS("
+                         "COALESCE(h.SYmoneys, h.SKMoneys, 0) - COALESCE((SELECT SUM(j.SumMoneys) FROM FinSyInfo j "
+                         "WHERE j.FixNum = h.InOutRecnum AND j.SyType IN (11, 12)), 0)) > 0.005"));
+    // A sale is audited at its save or its print, before any money is taken.
+    count(QStringLiteral("sales collected before their audit"),
+          QStringLiteral("SELECT COUNT(*) FROM StoreGoodsInOut WHERE InOutType = 2 AND (COALESCE(InOutFlags, 0) & 4) = 0 "
+                         "AND ABS(COALESCE(SYmoneys, 0)) > 0.005"));
+    // Half-written documents: a number never drawn, a stock document without
+    // lines or whose amount is not what its lines add up to.
+    count(QStringLiteral("stock documents whose amount differs from their lines"),
+          QStringLiteral("SELECT COUNT(*) FROM StoreGoodsInOut h WHERE h.InOutType IN (0, 1, 2, 3) AND ABS(COALESCE(h.DJMoneys, 0) - "
+                         "COALESCE((SELECT SUM(d.Amount * d.SalePrice) FROM StoreGoodsInOutDetail d WHERE d.InOutRecnum = h.InOutRecnum), 0)) "
+                         "> 0.005"));
+    count(QStringLiteral("stock documents without a number"),
+          QStringLiteral("SELECT COUNT(*) FROM StoreGoodsInOut WHERE InOutNo IS NULL OR InOutNo = ''"));
     count(QStringLiteral("orders without a number"), QStringLiteral("SELECT COUNT(*) FROM CarRepInfo WHERE CarCode IS NULL OR CarCode = ''"));
     count(QStringLiteral("journal rows without a number"),
           QStringLiteral("SELECT COUNT(*) FROM FinSyInfo WHERE DanJucode IS NULL OR DanJucode = ''"));

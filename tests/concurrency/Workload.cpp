@@ -12,7 +12,10 @@
 #include "rental/RentalTable.h"
 #include "sms/SmsQueue.h"
 #include "sms/SmsWorker.h"
+#include "stock/StockLedger.h"
+#include "stock/StockTables.h"
 #include "stock/Stocktake.h"
+#include "trade/LineDocumentService.h"
 #include "vouchers/VoucherService.h"
 
 #include <QSqlQuery>
@@ -195,12 +198,143 @@ void approveDocument(const Database &db, const Shop &shop, std::mt19937_64 &rng,
     }
 }
 
+
+// ---- goods
+
+Trade::GridLine goodsLine(qint64 goods, Money quantity, Money price)
+{
+    Trade::GridLine g;
+    g.line.goodsCode = goods;
+    g.line.amount = quantity;
+    g.line.salePrice = price;
+    return g;
+}
+
+Record tradeHeader(const Database &db, const Shop &shop, const Customer *who, const QVector<Trade::GridLine> &lines)
+{
+    Record h(&Stock::storeGoodsInOut());
+    h.setValue(c("StoreID"), shop.store);
+    h.setValue(c("DepartID"), shop.depart);
+    h.setValue(c("SellMan"), kUser);
+    h.setValue(c("InOutDate"), db.serverNow());
+    if (who) {
+        h.setValue(c("CustomID"), who->id);
+        h.setValue(c("CustomCode"), who->code);
+        h.setValue(c("UserName"), who->name);
+        h.setValue(c("ReceMoneys"), QVariant::fromValue(Trade::totalsOf(lines).amount));
+    }
+    return h;
+}
+
+// A sale's collection through the journal, the document's collected money
+// raised in the same transaction (refused beyond what is still owed).
+void collect(const Database &db, const Shop &shop, const LineDocumentService::Owed &owed, qint64 key, Money amount)
+{
+    CashJournal::JournalEntry e;
+    e.direction = CashJournal::Receipt;
+    e.syType = CashJournal::SaleKind;
+    e.fixNum = key;
+    e.carCode = owed.number;
+    e.customCode = owed.customCode;
+    e.departId = shop.depart;
+    e.syMan = kUser;
+    e.inputMan = kUser;
+    e.amount = amount;
+    e.cash = {shop.account, amount};
+    e.comeNote = QStringLiteral("销售收款");
+    CashJournal::BusinessChange change;
+    change.before = [key](const Database &d, CashJournal::JournalEntry &row) { LineDocumentService::addCollected(d, key, *row.amount); };
+    CashJournal::post(db, e, CashJournal::SaleNumber, change);
+}
+
+// Saves a document of the kind and prints it with its audit; a print the
+// audit check refuses leaves the document unprinted, and the counter
+// deletes it again so its lines no longer hold the goods.
+QVariant saveAndAudit(const Database &db, int type, const Record &header, const QVector<Trade::GridLine> &lines,
+                      const LineDocumentService::AlsoDo &also = {})
+{
+    const Trade::LineDocumentKind &kind = Trade::lineDocumentKind(type);
+    const QVariant key = LineDocumentService::save(db, kind, std::nullopt, header, lines, kUser).key;
+    try {
+        LineDocumentService::markPrinted(db, kind, key, kUser, true, also);
+    } catch (const RuleError &) {
+        LineDocumentService::remove(db, kind, key, kUser);
+        throw;
+    }
+    return key;
+}
+
+// One or two of the scarce goods, one or two units each; now and then the
+// whole sale is collected in the print's transaction.
+bool sellGoods(const Database &db, const Shop &shop, std::mt19937_64 &rng)
+{
+    if (shop.scarceGoods.isEmpty() || shop.store <= 0) return false;
+    QVector<Trade::GridLine> lines;
+    const int first = below(rng, int(shop.scarceGoods.size()));
+    lines << goodsLine(shop.scarceGoods.at(first), Money::fromInt(1 + below(rng, 2)), Money::fromInt(35));
+    if (below(rng, 3) == 0)
+        lines << goodsLine(shop.scarceGoods.at((first + 1) % shop.scarceGoods.size()), Money::fromInt(1), Money::fromInt(20));
+    const Customer &who = shop.customers.at(below(rng, int(shop.customers.size())));
+    LineDocumentService::AlsoDo also;
+    if (below(rng, 2) == 0)
+        also = [&shop](const Database &d, const Record &doc) {
+            const qint64 key = doc.integer(c("InOutRecnum"));
+            const auto owed = LineDocumentService::owed(d, key, {Stock::Sale});
+            if (owed && (owed->amount > Money())) collect(d, shop, *owed, key, owed->amount);
+        };
+    saveAndAudit(db, Stock::Sale, tradeHeader(db, shop, &who, lines), lines, also);
+    return true;
+}
+
+// Collects all or half of what one of the latest audited sales still owes;
+// several counters often pick the same sale.
+bool collectSale(const Database &db, const Shop &shop, std::mt19937_64 &rng)
+{
+    const QList<qint64> open = ids(db, QStringLiteral("SELECT InOutRecnum FROM StoreGoodsInOut WHERE InOutType = 2 AND (InOutFlags & 4) <> 0 "
+                                                      "AND InOutDate >= ? AND COALESCE(DJMoneys, 0) - COALESCE(SYmoneys, 0) > 0.00005 "
+                                                      "ORDER BY InOutRecnum DESC LIMIT 2"),
+                                   {shop.since});
+    if (open.isEmpty()) return false;
+    const qint64 key = open.at(below(rng, int(open.size())));
+    const auto owed = LineDocumentService::owed(db, key, {Stock::Sale});
+    if (!owed || !(owed->amount > Money())) return false;
+    const Money amount = below(rng, 2) == 0 ? owed->amount : owed->amount.dividedBy(Money::fromInt(2)).rounded(2);
+    collect(db, shop, *owed, key, amount);
+    return true;
+}
+
+// A purchase of a few units of one scarce goods item, audited at its print.
+bool restock(const Database &db, const Shop &shop, std::mt19937_64 &rng)
+{
+    if (shop.scarceGoods.isEmpty() || shop.store <= 0) return false;
+    const qint64 goods = shop.scarceGoods.at(below(rng, int(shop.scarceGoods.size())));
+    // Only once the shelf is nearly empty, so the goods stay scarce.
+    if (StockLedger::fn_StoreNumber_DQ(db, shop.store, goods, QStringLiteral("完好")) > Money::fromInt(1)) return false;
+    const QVector<Trade::GridLine> lines{goodsLine(goods, Money::fromInt(2 + below(rng, 2)), Money::fromInt(12))};
+    saveAndAudit(db, Stock::PurchaseReceipt, tradeHeader(db, shop, nullptr, lines), lines);
+    return true;
+}
+
+// Brings every scarce goods item to `units` on hand through audited
+// purchases and sales.
+void setScarceStock(const Database &db, const Shop &shop, int units)
+{
+    for (qint64 goods : shop.scarceGoods) {
+        const Money have = StockLedger::fn_StoreNumber_DQ(db, shop.store, goods, QStringLiteral("完好"));
+        const Money diff = have - Money::fromInt(units);
+        if (diff.isZero()) continue;
+        const QVector<Trade::GridLine> lines{goodsLine(goods, (diff > Money()) ? diff : Money() - diff, Money::fromInt(10))};
+        saveAndAudit(db, (diff > Money()) ? Stock::Sale : Stock::PurchaseReceipt, tradeHeader(db, shop, nullptr, lines), lines);
+    }
+}
+
 } // namespace
 
 QString stepName(int step)
 {
     static const char *names[] = {"open order", "collect deposit", "refund deposit", "top up", "spend balance", "use voucher",
-                                  "approve document", "reverse document", "apply stocktake", "claim messages"};
+                                  "approve document", "reverse document", "apply stocktake", "claim messages",
+                                  "sell goods", "collect sale", "restock"};
     return QString::fromLatin1(names[step]);
 }
 
@@ -218,7 +352,16 @@ Shop prepare(const Database &db, quint64 seed)
     // The refusing double-booking mode; no goods below zero.
     Sql::exec(db, QStringLiteral("UPDATE Sysbase SET ValueInt = 1 WHERE SysID = 37"));
     Sql::exec(db, QStringLiteral("UPDATE Sysbase SET ValueInt = 0 WHERE SysID = 32"));
+    // Sales audited at their print, purchases too.
+    Sql::exec(db, QStringLiteral("UPDATE Sysbase SET ValueInt = 1 WHERE SysID = 31"));
+    Sql::exec(db, QStringLiteral("UPDATE Sysbase SET ValueInt = 0 WHERE SysID = 36"));
     Shop shop = load(db);
+    if (!shop.scarceGoods.isEmpty()) {
+        // The first one may go below zero at save: only the audit guards it.
+        Sql::exec(db, QStringLiteral("UPDATE GoodsInfoList SET GoodsFlag = COALESCE(GoodsFlag, 0) | 2 WHERE GoodsCode = ?"),
+                  {shop.scarceGoods.first()});
+        setScarceStock(db, shop, 3);
+    }
     inTransaction(db, [&] {
         VoucherService::Values v;
         v.moneys = Money::fromInt(20);
@@ -268,6 +411,13 @@ Shop load(const Database &db)
     while (v.next()) shop.vouchers << v.value(0).toString();
     shop.incomeDocs = ids(db, QStringLiteral("SELECT SkRecnum FROM qtsk WHERE SKtite = '场地租金' ORDER BY SkRecnum"));
     shop.counts = ids(db, QStringLiteral("SELECT PDID FROM StorePD ORDER BY PDID"));
+    // The warehouse of the first stock document and its last three goods.
+    QSqlQuery w = Sql::exec(db, QStringLiteral("SELECT StoreID FROM StoreGoodsInOut ORDER BY InOutRecnum LIMIT 1"));
+    if (w.next()) {
+        shop.store = w.value(0).toLongLong();
+        shop.scarceGoods = ids(db, QStringLiteral("SELECT GoodsCode FROM StoreGoodsShu WHERE StoreID = ? ORDER BY GoodsCode DESC LIMIT 3"),
+                               {shop.store});
+    }
     // The generated period ends yesterday: the workload's orders are the
     // ones that begin from today on.
     shop.since = QDateTime(db.serverNow().date(), QTime(0, 0));
@@ -276,7 +426,8 @@ Shop load(const Database &db)
 
 int saverStep(std::mt19937_64 &rng)
 {
-    static const int steps[] = {OpenOrder, OpenOrder, CollectDeposit, RefundDeposit, TopUp, SpendBalance, UseVoucher};
+    static const int steps[] = {OpenOrder, OpenOrder, CollectDeposit, RefundDeposit, TopUp, SpendBalance, UseVoucher,
+                                SellGoods, CollectSale, Restock};
     return steps[below(rng, int(std::size(steps)))];
 }
 
@@ -303,6 +454,9 @@ void run(const Database &db, const Shop &shop, int step, std::mt19937_64 &rng, c
             if (shop.counts.isEmpty()) worked = false;
             else Stocktake::apply(db, shop.counts.at(below(rng, int(shop.counts.size()))), kUser);
             break;
+        case SellGoods: worked = sellGoods(db, shop, rng); break;
+        case CollectSale: worked = collectSale(db, shop, rng); break;
+        case Restock: worked = restock(db, shop, rng); break;
         case ClaimMessages: {
             SmsWorker::Options o;
             o.workerId = worker;

@@ -31,18 +31,22 @@ struct Shop {
     QStringList vouchers;
     QList<qint64> incomeDocs;      // other-income documents, printed, not approved
     QList<qint64> counts;          // open stocktakes
+    qint64 store = 0;              // the warehouse the counters sell from
+    QList<qint64> scarceGoods;     // goods with only a few units on hand
     QDateTime since;               // the workload's orders begin from then on
 };
 
 // Generates a tiny shop and adds what the workload needs: the refusing
 // double-booking mode, no negative stock, vouchers, printed documents to
-// approve, open stocktakes and queued messages.
+// approve, open stocktakes, queued messages and a few goods with only a
+// few units left (one of them allowed below zero at save, so only the
+// audit check guards it).
 Shop prepare(const Database &db, quint64 seed);
 // The shop prepared earlier in that database (for a workstation of its own).
 Shop load(const Database &db);
 
 enum Step { OpenOrder, CollectDeposit, RefundDeposit, TopUp, SpendBalance, UseVoucher, ApproveDocument,
-            ReverseDocument, ApplyStocktake, ClaimMessages, StepCount };
+            ReverseDocument, ApplyStocktake, ClaimMessages, SellGoods, CollectSale, Restock, StepCount };
 QString stepName(int step);
 
 struct Tally {

@@ -45,7 +45,8 @@ void TestConcurrency::workstationsAtOnceKeepTheShopsPromises()
     Database db = TestDb::fresh();
     const quint64 seed = quint64(envInt("VANDREL_CONCURRENCY_SEED", 19));
     const Workload::Shop shop = Workload::prepare(db, seed);
-    QVERIFY2(shop.plates.size() >= 2 && shop.customers.size() >= 4 && !shop.vouchers.isEmpty() && !shop.incomeDocs.isEmpty(),
+    QVERIFY2(shop.plates.size() >= 2 && shop.customers.size() >= 4 && !shop.vouchers.isEmpty() && !shop.incomeDocs.isEmpty()
+                 && shop.scarceGoods.size() == 3,
              "the prepared shop lacks what the workload needs");
     QStringList before = Invariants::check(db);
     QVERIFY2(before.isEmpty(), qPrintable(before.join(QLatin1Char('\n'))));
@@ -99,7 +100,8 @@ void TestConcurrency::workstationsAtOnceKeepTheShopsPromises()
     for (const QString &f : faults) QVERIFY2(f.isEmpty(), qPrintable(f));
 
     // Every step kind ran and saved at least once.
-    for (int s : {Workload::OpenOrder, Workload::CollectDeposit, Workload::TopUp, Workload::ClaimMessages})
+    for (int s : {Workload::OpenOrder, Workload::CollectDeposit, Workload::TopUp, Workload::ClaimMessages, Workload::SellGoods,
+                  Workload::CollectSale})
         QVERIFY2(all.done.value(Workload::stepName(s)) > 0, qPrintable(Workload::stepName(s)));
 
     const QStringList broken = Invariants::check(db);
@@ -124,6 +126,17 @@ void TestConcurrency::workstationsAtOnceKeepTheShopsPromises()
     qInfo("%d stations for %d s; %lld orders, %lld journal rows, %d messages claimed, %d vouchers used", stations, seconds,
           Sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM CarRepInfo WHERE CarBeginDate >= ?"), {shop.since}).toLongLong(),
           Sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM FinSyInfo")).toLongLong(), int(claimed.size()), int(vouchers.size()));
+    const auto sales = Sql::rows(db, QStringLiteral("SELECT COUNT(*), COALESCE(SUM(DJMoneys), 0), COALESCE(SUM(SYmoneys), 0) "
+                                                    "FROM StoreGoodsInOut WHERE InOutType = 2 AND (InOutFlags & 4) <> 0 AND InOutDate >= ?"),
+                                 {shop.since});
+    qInfo("%lld sales audited (%.2f sold, %.2f collected), %lld units of the scarce goods left, %lld purchases audited",
+          sales[0].value(0).toLongLong(), sales[0].value(1).toDouble(), sales[0].value(2).toDouble(),
+          Sql::scalar(db, QStringLiteral("SELECT COALESCE(SUM(CurrNumber), 0) FROM StoreGoodsShu WHERE StoreID = ? AND GoodsCode IN (?, ?, ?)"),
+                      {shop.store, shop.scarceGoods.value(0), shop.scarceGoods.value(1), shop.scarceGoods.value(2)})
+              .toLongLong(),
+          Sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM StoreGoodsInOut WHERE InOutType = 0 AND (InOutFlags & 4) <> 0 AND InOutDate >= ?"),
+                      {shop.since})
+              .toLongLong());
     db.close();
 }
 
