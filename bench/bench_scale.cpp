@@ -1,7 +1,7 @@
 // The program on a generated shop, measure by measure against the least the
 // database engine itself needs for the same result, in the same run:
 //
-//   <measure>: vandrel <ms> ms, bare <ms> ms, ratio <r>, peak <kB> kB
+//   <measure>: vandrel <ms> ms, bare <ms> ms, ratio <r>, peak <kB> kB, statements <n>
 //
 //   bench_scale [--engine sqlite|postgresql] [--scale tiny|small|large] [--seed N]
 //
@@ -35,6 +35,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QSqlError>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -46,6 +47,10 @@ struct Measure {
     std::function<void()> bare;      // the same result with the least work
     int repeat = 1;
 };
+
+// Statements the program sent, counted through the statement hook; with
+// VANDREL_BENCH_TRACE set, also printed to stderr.
+qint64 g_statements = 0;
 
 qint64 timed(const std::function<void()> &fn, int repeat)
 {
@@ -60,14 +65,19 @@ void run(const Measure &m)
     using namespace BenchMemory;
     // One warm-up each, so both sides find the same pages in the cache.
     m.bare();
-    m.vandrel();
+    const qint64 once = timed(m.vandrel, 1);
+    // A quick read is run often enough to rise above the noise of a busy
+    // machine; what writes runs as often as its measure says.
+    const int repeat = m.repeat > 1 ? m.repeat : int(std::clamp<qint64>(300'000'000 / std::max<qint64>(once, 1), 1, 50));
     resetPeak();
     const long before = rssKb();
-    const double v = timed(m.vandrel, m.repeat) / 1e6 / m.repeat;
+    g_statements = 0;
+    const double v = timed(m.vandrel, repeat) / 1e6 / repeat;
     const long peak = peakKb() - before;
-    const double b = timed(m.bare, m.repeat) / 1e6 / m.repeat;
-    std::printf("%s: vandrel %.2f ms, bare %.2f ms, ratio %.2f, peak +%ld kB\n", m.name.toUtf8().constData(), v, b,
-                b > 0 ? v / b : 0.0, peak);
+    const double statements = double(g_statements) / repeat;
+    const double b = timed(m.bare, repeat) / 1e6 / repeat;
+    std::printf("%s: vandrel %.2f ms, bare %.2f ms, ratio %.2f, peak +%ld kB, statements %.1f\n", m.name.toUtf8().constData(), v, b,
+                b > 0 ? v / b : 0.0, peak, statements);
     std::fflush(stdout);
 }
 
@@ -141,6 +151,11 @@ int main(int argc, char **argv)
             std::printf("reusing the %s shop on %s\n", Generator::scaleName(scale).toUtf8().constData(),
                         db.dialect().name().toUtf8().constData());
         }
+        const bool trace = qEnvironmentVariableIsSet("VANDREL_BENCH_TRACE");
+        Sql::setStatementHook([trace](const Database &, const QString &sql) {
+            ++g_statements;
+            if (trace) std::fprintf(stderr, "  %s\n", sql.left(160).toUtf8().constData());
+        });
         const QDate today = db.serverNow().date();
         const QString admin = QStringLiteral("ADMIN");
 
