@@ -154,7 +154,7 @@ int main(int argc, char **argv)
         const bool trace = qEnvironmentVariableIsSet("VANDREL_BENCH_TRACE");
         Sql::setStatementHook([trace](const Database &, const QString &sql) {
             ++g_statements;
-            if (trace) std::fprintf(stderr, "  %s\n", sql.left(160).toUtf8().constData());
+            if (trace) std::fprintf(stderr, "  %s\n", sql.toUtf8().constData());
         });
         const QDate today = db.serverNow().date();
         const QString admin = QStringLiteral("ADMIN");

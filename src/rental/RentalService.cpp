@@ -208,14 +208,6 @@ QString numbersOf(const QVector<Clash> &found)
     return numbers.join(QStringLiteral("、"));
 }
 
-QString dictionaryText(const Database &db, int itemId, const QVariant &valueOrder)
-{
-    if (valueOrder.isNull()) return {};
-    return Sql::scalar(db, QStringLiteral("SELECT SBValues FROM SBItemValue WHERE ItemID = ? AND ValueOrder = ?"), {itemId, valueOrder})
-        .toString()
-        .trimmed();
-}
-
 std::optional<int> optionalInt(const QVariant &v)
 {
     if (v.isNull()) return std::nullopt;
@@ -269,15 +261,18 @@ std::optional<Record> loadByNumber(const Database &db, const QString &number)
 std::optional<VehicleInfo> lookupVehicle(const Database &db, const QString &plate)
 {
     const auto rows = Sql::rows(db, QStringLiteral(
-        "SELECT CarCPH, CarName, CarType, RanyouType, YajinMoneys, DuanzuMoneys, CarNumPrice, CarHourPrice, HourBegin, "
-        "HourCaoPrice, CarMinPrice, MinBegin, MinCaoPrice FROM CarListInfo WHERE CarCPH = ?"), {plate.trimmed()});
+        "SELECT CarCPH, CarName, YajinMoneys, DuanzuMoneys, CarNumPrice, CarHourPrice, HourBegin, HourCaoPrice, CarMinPrice, "
+        "MinBegin, MinCaoPrice, "
+        "(SELECT x.SBValues FROM SBItemValue x WHERE x.ItemID = 4 AND x.ValueOrder = v.CarType) AS CarTypeName, "
+        "(SELECT x.SBValues FROM SBItemValue x WHERE x.ItemID = 6 AND x.ValueOrder = v.RanyouType) AS RanyouTypeName "
+        "FROM CarListInfo v WHERE CarCPH = ?"), {plate.trimmed()});
     if (rows.isEmpty()) return std::nullopt;
     const QSqlRecord &r = rows.first();
     VehicleInfo v;
     v.plate = r.value(QStringLiteral("CarCPH")).toString().trimmed();
     v.name = r.value(QStringLiteral("CarName")).toString().trimmed();
-    v.typeName = dictionaryText(db, 4, r.value(QStringLiteral("CarType")));
-    v.chargingTypeName = dictionaryText(db, 6, r.value(QStringLiteral("RanyouType")));
+    v.typeName = r.value(QStringLiteral("CarTypeName")).toString().trimmed();
+    v.chargingTypeName = r.value(QStringLiteral("RanyouTypeName")).toString().trimmed();
     v.deposit = Money::fromVariant(r.value(QStringLiteral("YajinMoneys")));
     v.prices.dayPrice = Money::fromVariant(r.value(QStringLiteral("DuanzuMoneys")));
     v.prices.usePrice = Money::fromVariant(r.value(QStringLiteral("CarNumPrice")));
