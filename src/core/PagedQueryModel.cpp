@@ -488,7 +488,7 @@ int PagedQueryModel::locate(int column, const QString &rawText, bool partial) co
     const QVector<SortTerm> order = effectiveOrder();
     QStringList keys;
     for (int i = 0; i < order.size(); ++i) keys << QStringLiteral("u.") + order[i].field + QStringLiteral(" AS k%1").arg(i);
-    const QString match = QStringLiteral("WITH x AS (SELECT ") + (keys.isEmpty() ? QStringLiteral("1 AS k") : keys.join(QStringLiteral(", ")))
+    const QString match = QStringLiteral("WITH located AS (SELECT ") + (keys.isEmpty() ? QStringLiteral("1 AS k") : keys.join(QStringLiteral(", ")))
         + QStringLiteral(" FROM (") + m_sql + QStringLiteral(") AS u WHERE ") + cond + QStringLiteral(" ORDER BY ")
         + orderByClause(QStringLiteral("u")) + QStringLiteral(" LIMIT 1) ");
     QVariantList allBinds = binds;
@@ -497,7 +497,7 @@ int PagedQueryModel::locate(int column, const QString &rawText, bool partial) co
     QVector<QStringList> prefixes{QStringList()};
     for (int i = 0; i < order.size(); ++i) {
         const QString u = QStringLiteral("u.") + order[i].field;
-        const QString xv = QStringLiteral("(SELECT k%1 FROM x)").arg(i);
+        const QString xv = QStringLiteral("(SELECT k%1 FROM located)").arg(i);
         const QStringList past = order[i].order == Qt::AscendingOrder
             ? QStringList{u + QStringLiteral(" IS NULL AND ") + xv + QStringLiteral(" IS NOT NULL"), u + QStringLiteral(" < ") + xv}
             : QStringList{u + QStringLiteral(" IS NOT NULL AND ") + xv + QStringLiteral(" IS NULL"), u + QStringLiteral(" > ") + xv};
@@ -516,7 +516,7 @@ int PagedQueryModel::locate(int column, const QString &rawText, bool partial) co
         }
         prefixes = next;
     }
-    const QString sql = match + QStringLiteral("SELECT CASE WHEN EXISTS (SELECT 1 FROM x) THEN ")
+    const QString sql = match + QStringLiteral("SELECT CASE WHEN EXISTS (SELECT 1 FROM located) THEN ")
         + (ranges.isEmpty() ? QStringLiteral("0") : ranges.join(QStringLiteral(" + "))) + QStringLiteral(" END");
     const QVariant rn = Sql::scalar(m_db, sql, allBinds);
     return rn.isNull() ? -1 : int(rn.toLongLong());
