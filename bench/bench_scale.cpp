@@ -152,9 +152,13 @@ int main(int argc, char **argv)
                         db.dialect().name().toUtf8().constData());
         }
         const bool trace = qEnvironmentVariableIsSet("VANDREL_BENCH_TRACE");
-        Sql::setStatementHook([trace](const Database &, const QString &sql) {
+        QElapsedTimer sinceLast;
+        sinceLast.start();
+        Sql::setStatementHook([trace, &sinceLast](const Database &, const QString &sql) {
             ++g_statements;
-            if (trace) std::fprintf(stderr, "  %s\n", sql.toUtf8().constData());
+            // the time since the previous statement: that one's run and what the program did after it
+            if (trace) std::fprintf(stderr, "  [+%.2f ms] %s\n", sinceLast.nsecsElapsed() / 1e6, sql.toUtf8().constData());
+            sinceLast.restart();
         });
         const QDate today = db.serverNow().date();
         const QString admin = QStringLiteral("ADMIN");
