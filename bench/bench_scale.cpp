@@ -1,7 +1,7 @@
 // The program on a generated shop, measure by measure against the least the
 // database engine itself needs for the same result, in the same run:
 //
-//   <measure>: vandrel <ms> ms, bare <ms> ms, ratio <r>, peak <kB> kB
+//   <measure>: vandrel <ms> ms, bare <ms> ms, ratio <r>, peak <kB> kB, statements <n>
 //
 //   bench_scale [--engine sqlite|postgresql] [--scale tiny|small|large] [--seed N]
 //
@@ -20,7 +20,13 @@
 #include "db/Schema.h"
 #include "db/Sql.h"
 #include "db/TransactionGuard.h"
+#include "rental/Availability.h"
+#include "rental/RentalAnalysis.h"
+#include "rental/RentalQueries.h"
 #include "rental/RentalService.h"
+#include "reports/ReportQueries.h"
+#include "stock/StockTables.h"
+#include "trade/LineDocumentService.h"
 #include "rental/RentalTable.h"
 #include "stock/StockQueries.h"
 #include "vehicles/VehicleQueries.h"
@@ -29,6 +35,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QSqlError>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -40,6 +47,10 @@ struct Measure {
     std::function<void()> bare;      // the same result with the least work
     int repeat = 1;
 };
+
+// Statements the program sent, counted through the statement hook; with
+// VANDREL_BENCH_TRACE set, also printed to stderr.
+qint64 g_statements = 0;
 
 qint64 timed(const std::function<void()> &fn, int repeat)
 {
@@ -54,14 +65,19 @@ void run(const Measure &m)
     using namespace BenchMemory;
     // One warm-up each, so both sides find the same pages in the cache.
     m.bare();
-    m.vandrel();
+    const qint64 once = timed(m.vandrel, 1);
+    // A quick read is run often enough to rise above the noise of a busy
+    // machine; what writes runs as often as its measure says.
+    const int repeat = m.repeat > 1 ? m.repeat : int(std::clamp<qint64>(300'000'000 / std::max<qint64>(once, 1), 1, 50));
     resetPeak();
     const long before = rssKb();
-    const double v = timed(m.vandrel, m.repeat) / 1e6 / m.repeat;
+    g_statements = 0;
+    const double v = timed(m.vandrel, repeat) / 1e6 / repeat;
     const long peak = peakKb() - before;
-    const double b = timed(m.bare, m.repeat) / 1e6 / m.repeat;
-    std::printf("%s: vandrel %.2f ms, bare %.2f ms, ratio %.2f, peak +%ld kB\n", m.name.toUtf8().constData(), v, b,
-                b > 0 ? v / b : 0.0, peak);
+    const double statements = double(g_statements) / repeat;
+    const double b = timed(m.bare, repeat) / 1e6 / repeat;
+    std::printf("%s: vandrel %.2f ms, bare %.2f ms, ratio %.2f, peak +%ld kB, statements %.1f\n", m.name.toUtf8().constData(), v, b,
+                b > 0 ? v / b : 0.0, peak, statements);
     std::fflush(stdout);
 }
 
@@ -135,6 +151,15 @@ int main(int argc, char **argv)
             std::printf("reusing the %s shop on %s\n", Generator::scaleName(scale).toUtf8().constData(),
                         db.dialect().name().toUtf8().constData());
         }
+        const bool trace = qEnvironmentVariableIsSet("VANDREL_BENCH_TRACE");
+        QElapsedTimer sinceLast;
+        sinceLast.start();
+        Sql::setStatementHook([trace, &sinceLast](const Database &, const QString &sql) {
+            ++g_statements;
+            // the time since the previous statement: that one's run and what the program did after it
+            if (trace) std::fprintf(stderr, "  [+%.2f ms] %s\n", sinceLast.nsecsElapsed() / 1e6, sql.toUtf8().constData());
+            sinceLast.restart();
+        });
         const QDate today = db.serverNow().date();
         const QString admin = QStringLiteral("ADMIN");
 
@@ -325,6 +350,197 @@ int main(int argc, char **argv)
              }},
         };
         for (const Measure &m : measures) run(m);
+
+        // ---- the newer areas
+        const QDateTime now = db.serverNow();
+        QVariantList rentalBinds;
+        const QString rentalSql = RentalQueries::filterSql(db, RentalQueries::Screen::Query, {}, now, &rentalBinds);
+        const QString somePhoneOrder = Sql::scalar(db, QStringLiteral("SELECT MobilePhone FROM CarRepInfo WHERE FixNum = ?"),
+                                                   {Sql::scalar(db, QStringLiteral("SELECT (MIN(FixNum) + MAX(FixNum) * 2) / 3 FROM CarRepInfo"))})
+                                           .toString();
+        FilterBuilder avail(db.dialect());
+        Availability::addAvailableConditions(avail, {now, now.addDays(3), true}, now);
+        const QString availSql = Availability::availableSelect() + QStringLiteral(" WHERE 1 = 1") + avail.where();
+        const QVariantList availBinds = avail.binds();
+        const QDate yearAgo = today.addYears(-1);
+        const QVariantList yearBinds = {QDateTime(yearAgo, QTime(0, 0)), QDateTime(today.addDays(1), QTime(0, 0))};
+        const QString dayOf = [&](const QString &col) { return db.dialect().dateText(col); }(QStringLiteral("CarDate"));
+        // The bare side of a report: the sources it reads (rentals, the cash
+        // journal, goods documents) grouped by the report's key for the year.
+        const auto bareReport = [&](const QString &rentalKey, const QString &journalKey, const QString &goodsKey) {
+            Sql::rows(db, QStringLiteral("SELECT ") + rentalKey + QStringLiteral(", COUNT(*), SUM(SumMoneys), SUM(YajinMoneys), SUM(SumShoukMoney) "
+                                                                                "FROM CarRepInfo WHERE FixType IN (0, 2) AND CarDate >= ? AND CarDate < ? GROUP BY ") + rentalKey,
+                      yearBinds);
+            Sql::rows(db, QStringLiteral("SELECT ") + journalKey + QStringLiteral(", SyInout, COUNT(*), SUM(SumMoneys) FROM FinSyInfo "
+                                                                                 "WHERE SyDate >= ? AND SyDate < ? GROUP BY ") + journalKey + QStringLiteral(", SyInout"),
+                      yearBinds);
+            if (!goodsKey.isEmpty())
+                Sql::rows(db, QStringLiteral("SELECT ") + goodsKey + QStringLiteral(", InOutType, COUNT(*), SUM(DJMoneys) FROM StoreGoodsInOut "
+                                                                                   "WHERE InOutDate >= ? AND InOutDate < ? GROUP BY ") + goodsKey + QStringLiteral(", InOutType"),
+                          yearBinds);
+        };
+        const auto sub = [&](const QString &col, int len) {
+            return QStringLiteral("SUBSTR(") + db.dialect().dateText(col) + QStringLiteral(", 1, %1)").arg(len);
+        };
+        RentalAnalysis::Filter analysis;
+        analysis.from = yearAgo;
+        analysis.to = today;
+
+        // A sales document of 20 lines from the best-stocked goods of one warehouse.
+        const auto stocked = Sql::rows(db, QStringLiteral("SELECT StoreID, GoodsCode, GoodsState FROM StoreGoodsShu WHERE CurrNumber >= 1 "
+                                                          "ORDER BY CurrNumber DESC, GoodsCode"));
+        const QVariant saleStore = stocked.isEmpty() ? QVariant() : stocked.first().value(0);
+        QVector<Trade::GridLine> saleLines;
+        for (const QSqlRecord &r : stocked) {
+            if (r.value(0) != saleStore || saleLines.size() == 20) continue;
+            Trade::GridLine g;
+            g.line.goodsCode = r.value(1).toLongLong();
+            g.line.goodsState = r.value(2).toString();
+            g.line.amount = Money::parse(QStringLiteral("1"));
+            g.line.salePrice = Money::parse(QStringLiteral("15"));
+            g.inSalePrice = g.line.salePrice;
+            saleLines << g;
+        }
+        const QVariant saleClient = Sql::scalar(db, QStringLiteral("SELECT MIN(ClientID) FROM ClientInfo"));
+        const Money saleTotal = Money::parse(QStringLiteral("15")) * int64_t(saleLines.size());
+        int bareSales = 0;
+
+        const QVector<Measure> newer = {
+            {QStringLiteral("rental query (default filter), first rows"),
+             [&] { openList(rentalSql, rentalBinds, QStringLiteral("FixNum"), QStringLiteral("CarDate"), Qt::DescendingOrder, false); },
+             [&] { bareList(rentalSql, rentalBinds, QStringLiteral("CarDate DESC, FixNum DESC"), false); }},
+            {QStringLiteral("rental query (default filter), scrolled to the end"),
+             [&] { openList(rentalSql, rentalBinds, QStringLiteral("FixNum"), QStringLiteral("CarDate"), Qt::DescendingOrder, true); },
+             [&] { bareList(rentalSql, rentalBinds, QStringLiteral("CarDate DESC, FixNum DESC"), true); }},
+            {QStringLiteral("quick-locate of an order by customer phone"),
+             [&] {
+                 PagedQueryModel m(db);
+                 m.setColumns({{QStringLiteral("FixNum"), QString()}, {QStringLiteral("MobilePhone"), QString()}});
+                 m.setQuery(rentalSql, rentalBinds, QStringLiteral("FixNum"), {{QStringLiteral("CarDate"), Qt::DescendingOrder}});
+                 m.locate(1, somePhoneOrder, false);
+             },
+             [&] { Sql::scalar(db, QStringLiteral("SELECT FixNum FROM CarRepInfo WHERE MobilePhone = ?"), {somePhoneOrder}); }},
+            {QStringLiteral("status board refresh (15 days)"),
+             [&] { Availability::loadBoard(db, {}, now); },
+             [&] {
+                 Sql::rows(db, QStringLiteral("SELECT v.Recnum, v.CarCPH, o.CarBeginDate, o.CarEndDate, o.XuzuEndDate, o.FixType FROM CarListInfo v "
+                                              "LEFT JOIN CarRepInfo o ON o.CarCPH = v.CarCPH AND o.HuanCarDate IS NULL AND o.CarBeginDate < ? "
+                                              "AND COALESCE(o.XuzuEndDate, o.CarEndDate) > ? ORDER BY v.CarCPH"),
+                           {now.addDays(Availability::kDays), now});
+             }},
+            {QStringLiteral("availability list (3 days), first rows"),
+             [&] { openList(availSql, availBinds, QStringLiteral("Recnum"), QStringLiteral("CarCPH"), Qt::AscendingOrder, false); },
+             [&] { bareList(availSql, availBinds, QStringLiteral("CarCPH, Recnum"), false); }},
+            {QStringLiteral("rental analysis by month, one year"),
+             [&] { RentalAnalysis::analyse(db, analysis); },
+             [&] {
+                 Sql::rows(db, QStringLiteral("SELECT ") + sub(QStringLiteral("CarDate"), 7) + QStringLiteral(", ") + dayOf
+                                   + QStringLiteral(", COUNT(*), SUM(SumMoneys) FROM CarRepInfo WHERE FixType IN (0, 2) AND CarDate >= ? AND CarDate < ? GROUP BY 1, 2"),
+                           yearBinds);
+             }},
+            {QStringLiteral("rental ranking by vehicle, one year"),
+             [&] {
+                 RentalAnalysis::Filter f = analysis;
+                 f.dimension = RentalAnalysis::ByVehicle;
+                 RentalAnalysis::rank(db, f, 0);
+             },
+             [&] {
+                 Sql::rows(db, QStringLiteral("SELECT CarCPH, COUNT(*), SUM(SumMoneys), SUM(SumShoukMoney), SUM(YajinMoneys), SUM(CBSumMoney) "
+                                              "FROM CarRepInfo WHERE FixType IN (0, 2) AND CarDate >= ? AND CarDate < ? GROUP BY CarCPH ORDER BY 3 DESC"),
+                           yearBinds);
+             }},
+            {QStringLiteral("sales document of 20 lines with its collection"),
+             [&] {
+                 Record h(&Stock::storeGoodsInOut());
+                 h.setValue(QStringLiteral("StoreID"), saleStore);
+                 h.setValue(QStringLiteral("ClientID"), saleClient);
+                 h.setValue(QStringLiteral("Note"), QStringLiteral("测速单据"));
+                 const auto r = LineDocumentService::save(db, Trade::lineDocumentKind(Stock::Sale), std::nullopt, h, saleLines, admin);
+                 TransactionGuard tx(db);
+                 LineDocumentService::addCollected(db, r.key, saleTotal);
+                 tx.commit();
+             },
+             [&] {
+                 TransactionGuard tx(db);
+                 const qint64 key = Sql::insertId(db, QStringLiteral("INSERT INTO StoreGoodsInOut (InOutType, InOutNo, InOutDate, StoreID, ClientID, DJMoneys, Note) "
+                                                                     "VALUES (2, ?, ?, ?, ?, ?, '测速单据')"),
+                                                  {QStringLiteral("BARE-%1").arg(++bareSales), now, saleStore, saleClient, saleTotal.toPlainString()},
+                                                  QStringLiteral("InOutRecnum"));
+                 for (const Trade::GridLine &g : saleLines)
+                     Sql::exec(db, QStringLiteral("INSERT INTO StoreGoodsInOutDetail (InOutRecnum, GoodsCode, GoodsState, Amount, SalePrice) VALUES (?, ?, ?, ?, ?)"),
+                               {key, g.line.goodsCode, g.line.goodsState, g.line.amount.toPlainString(), g.line.salePrice.toPlainString()});
+                 Sql::exec(db, QStringLiteral("UPDATE StoreGoodsInOut SET SYmoneys = ? WHERE InOutRecnum = ?"), {saleTotal.toPlainString(), key});
+                 tx.commit();
+             },
+             20},
+            {QStringLiteral("daily overview"), [&] { ReportQueries::P_RepSearch_DaySum(db, today.addDays(-1), admin); },
+             [&] {
+                 const QVariantList day = {QDateTime(today.addDays(-1), QTime(0, 0)), QDateTime(today, QTime(0, 0))};
+                 Sql::rows(db, QStringLiteral("SELECT COUNT(*), SUM(SumMoneys) FROM CarRepInfo WHERE CarDate >= ? AND CarDate < ?"), day);
+                 Sql::rows(db, QStringLiteral("SELECT SyInout, SUM(SumMoneys) FROM FinSyInfo WHERE SyDate >= ? AND SyDate < ? GROUP BY SyInout"), day);
+                 Sql::rows(db, QStringLiteral("SELECT InOutType, SUM(DJMoneys) FROM StoreGoodsInOut WHERE InOutDate >= ? AND InOutDate < ? GROUP BY InOutType"), day);
+             }},
+        };
+        for (const Measure &m : newer) run(m);
+        using RQ = ReportQueries::ReportTable (*)(const Database &, const QDate &, const QDate &, qint64, const QString &);
+        const struct {
+            const char *name;
+            RQ fn;
+            int len;   // date text length of the bare key; 0 by store
+        } totals[] = {{"business by day", ReportQueries::P_RepSearch_YingyeDaySum, 10},
+                      {"business by month", ReportQueries::P_RepSearch_YingyeMonthSum, 7},
+                      {"business by year", ReportQueries::P_RepSearch_YingyeYearSum, 4},
+                      {"business by store", ReportQueries::P_RepSearch_YingyeDepartIDSum, 0},
+                      {"profit by day", ReportQueries::P_RepSearch_LirunDaySum, 10},
+                      {"profit by month", ReportQueries::P_RepSearch_LirunMonthSum, 7},
+                      {"profit by year", ReportQueries::P_RepSearch_LirunYearSum, 4},
+                      {"profit by store", ReportQueries::P_RepSearch_LirunDepartIDSum, 0}};
+        for (const auto &t : totals) {
+            const QString r = t.len ? sub(QStringLiteral("CarDate"), t.len) : QStringLiteral("DepartID");
+            const QString j = t.len ? sub(QStringLiteral("SyDate"), t.len) : QStringLiteral("DepartID");
+            const QString g = t.len ? sub(QStringLiteral("InOutDate"), t.len) : QStringLiteral("DepartID");
+            run({QString::fromLatin1(t.name) + QStringLiteral(", one year"), [&] { t.fn(db, yearAgo, today, -1, admin); },
+                 [&] { bareReport(r, j, g); }});
+        }
+        const QVector<Measure> stats = {
+            {QStringLiteral("store statistics, one year"),
+             [&] { ReportQueries::P_RepSearch_DepartIDSum(db, {0, yearAgo, today, -1, {}, 9}, admin); },
+             [&] { bareReport(QStringLiteral("DepartID"), QStringLiteral("DepartID"), QStringLiteral("DepartID")); }},
+            {QStringLiteral("vehicle statistics, one year"),
+             [&] {
+                 ReportQueries::VehicleFilter f;
+                 f.from = yearAgo;
+                 f.to = today;
+                 ReportQueries::P_RepSearch_CarSum(db, f, admin);
+             },
+             [&] { bareReport(QStringLiteral("CarCPH"), QStringLiteral("CarCode"), QString()); }},
+            {QStringLiteral("customer statistics, one year"),
+             [&] {
+                 ReportQueries::CustomerFilter f;
+                 f.from = yearAgo;
+                 f.to = today;
+                 ReportQueries::P_RepSearch_CustomSum(db, f, admin);
+             },
+             [&] { bareReport(QStringLiteral("CustomCode"), QStringLiteral("CustomCode"), QStringLiteral("CustomCode")); }},
+            {QStringLiteral("staff statistics, one year"),
+             [&] { ReportQueries::P_RepSearch_Penson(db, {yearAgo, today, -1, {}}, admin); },
+             [&] { bareReport(QStringLiteral("InputMan"), QStringLiteral("InputMan"), QStringLiteral("SellMan")); }},
+            {QStringLiteral("salesperson statistics, one year"),
+             [&] {
+                 ReportQueries::SalespersonFilter f;
+                 f.from = yearAgo;
+                 f.to = today;
+                 ReportQueries::P_RepSearch_YewunanSum(db, f, admin);
+             },
+             [&] { bareReport(QStringLiteral("YewuMan"), QStringLiteral("SyMan"), QStringLiteral("SellMan")); }},
+            {QStringLiteral("follow-up statistics, one year"),
+             [&] { ReportQueries::P_RepSearch_Huifang(db, {yearAgo, today, -1, {}}, admin); },
+             [&] { bareReport(QStringLiteral("EndHuifangMan"), QStringLiteral("InputMan"), QString()); }},
+        };
+        for (const Measure &m : stats) run(m);
+        Sql::exec(db, QStringLiteral("DELETE FROM StoreGoodsInOutDetail WHERE InOutRecnum IN (SELECT InOutRecnum FROM StoreGoodsInOut WHERE Note = ?)"),
+                  {QStringLiteral("测速单据")});
+        Sql::exec(db, QStringLiteral("DELETE FROM StoreGoodsInOut WHERE Note = ?"), {QStringLiteral("测速单据")});
         // What the save measures wrote is taken away again, so the shop can be reused.
         const QVariantList bench = {QStringLiteral("测速客户")};
         Sql::exec(db, QStringLiteral("DELETE FROM FinSyInfo WHERE CarCode = 'BARE' OR CarCode IN (SELECT CarCode FROM CarRepInfo WHERE UserName = ?)"), bench);

@@ -174,3 +174,7 @@ CREATE TABLE ImgDataInfo (
 );
 
 CREATE INDEX IX_ImgDataInfo_Owner ON ImgDataInfo (FixNum, Flag);
+
+CREATE INDEX IX_CarRepInfo_MobilePhone ON CarRepInfo (MobilePhone);
+
+CREATE INDEX IX_CarRepInfo_PlateOpen ON CarRepInfo (CarCPH, FixType, HuanCarDate);

@@ -504,21 +504,29 @@ QString dateColumn(int dateKind)
 
 QVector<BalanceRow> balances(const Database &db, const BalanceFilter &f)
 {
-    // One row per account slot of the journal, with its signed direction.
-    QStringList parts;
-    for (const Slot &sl : kSlots)
-        parts << QStringLiteral("SELECT a.%1 AS KemuID, a.%2 AS amt, a.SyInout AS io, %3 AS d FROM FinSyInfo a WHERE a.%1 IS NOT NULL")
-                     .arg(QString::fromLatin1(sl.id), QString::fromLatin1(sl.money), dateColumn(f.dateKind));
+    // Each account slot of the journal summed per account first (earlier
+    // signed, received and paid in the period), so the accounts join a few
+    // grouped rows instead of every journal row.
     const QDateTime from(f.from, QTime(0, 0));
     const QDateTime to(f.to.addDays(1), QTime(0, 0));
+    const QString d = dateColumn(f.dateKind);
+    QStringList parts;
+    QVariantList binds;
+    for (const Slot &sl : kSlots) {
+        const QString id = QString::fromLatin1(sl.id), amt = QStringLiteral("a.") + QString::fromLatin1(sl.money);
+        parts << QStringLiteral("SELECT a.%1 AS KemuID, "
+                                "SUM(CASE WHEN %2 < ? THEN (CASE WHEN a.SyInout = 0 THEN %3 ELSE -%3 END) ELSE 0 END) AS sq, "
+                                "SUM(CASE WHEN %2 >= ? AND %2 < ? AND a.SyInout = 0 THEN %3 ELSE 0 END) AS sk, "
+                                "SUM(CASE WHEN %2 >= ? AND %2 < ? AND a.SyInout = 1 THEN %3 ELSE 0 END) AS fk "
+                                "FROM FinSyInfo a WHERE a.%1 IS NOT NULL GROUP BY a.%1")
+                     .arg(id, d, amt);
+        binds << from << from << to << from << to;
+    }
     QString sql = QStringLiteral(
         "SELECT k.KemuID, k.KemuCode, k.KemuName, k.KemuFlag, COALESCE(k.InitMoney, 0) AS InitMoney, "
-        "COALESCE(SUM(CASE WHEN m.d < ? THEN (CASE WHEN m.io = 0 THEN m.amt ELSE -m.amt END) ELSE 0 END), 0) AS SQInitMoney, "
-        "COALESCE(SUM(CASE WHEN m.d >= ? AND m.d < ? AND m.io = 0 THEN m.amt ELSE 0 END), 0) AS SkMoney, "
-        "COALESCE(SUM(CASE WHEN m.d >= ? AND m.d < ? AND m.io = 1 THEN m.amt ELSE 0 END), 0) AS FkMoney "
+        "COALESCE(SUM(m.sq), 0) AS SQInitMoney, COALESCE(SUM(m.sk), 0) AS SkMoney, COALESCE(SUM(m.fk), 0) AS FkMoney "
         "FROM CanshuInit k LEFT JOIN (") + parts.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(
         ") m ON m.KemuID = k.KemuID WHERE k.KemuFlag IN (2, 3)");
-    QVariantList binds{from, from, to, from, to};
     // An account chosen for a kind narrows that kind only.
     if (f.cashId > 0) {
         sql += QStringLiteral(" AND (k.KemuFlag <> 2 OR k.KemuID = ?)");

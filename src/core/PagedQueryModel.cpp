@@ -467,6 +467,12 @@ int PagedQueryModel::locate(int column, const QString &rawText, bool partial) co
         if (partial) {
             cond = f + QLatin1Char(' ') + m_db.dialect().likeOp() + QStringLiteral(" ?") + Sql::likeEscape();
             binds << Sql::likeContains(text);
+        } else if (text.toLower() == text.toUpper()) {
+            // Digits and signs only (a phone, most numbers): a value without
+            // letters matches only itself, and the plain comparison can use
+            // the column's index.
+            cond = f + QStringLiteral(" = ?");
+            binds << text;
         } else {
             cond = QStringLiteral("LOWER(") + f + QStringLiteral(") = LOWER(?)");
             binds << text;
@@ -474,30 +480,45 @@ int PagedQueryModel::locate(int column, const QString &rawText, bool partial) co
         break;
     }
     // The first match (x) in the grid's order, then the number of rows that
-    // come before it in that order: its row. Nothing is sorted but the
-    // matches, and no value leaves the database.
-    QStringList before, equalSoFar;
-    for (const SortTerm &t : effectiveOrder()) {
-        const QString u = QStringLiteral("u.") + t.field, x = QStringLiteral("x.") + t.field;
-        const QString less = t.order == Qt::AscendingOrder
-            ? QStringLiteral("(") + x + QStringLiteral(" IS NOT NULL AND (") + u + QStringLiteral(" IS NULL OR ") + u
-                  + QStringLiteral(" < ") + x + QStringLiteral("))")
-            : QStringLiteral("((") + x + QStringLiteral(" IS NULL AND ") + u + QStringLiteral(" IS NOT NULL) OR ") + u
-                  + QStringLiteral(" > ") + x + QLatin1Char(')');
-        QStringList term = equalSoFar;
-        term << less;
-        before << QLatin1Char('(') + term.join(QStringLiteral(" AND ")) + QLatin1Char(')');
-        equalSoFar << QLatin1Char('(') + u + QStringLiteral(" = ") + x + QStringLiteral(" OR (") + u + QStringLiteral(" IS NULL AND ")
-                          + x + QStringLiteral(" IS NULL))");
+    // come before it in that order: its row. "Before" is split into disjoint
+    // ranges (equal on the leading terms, then past x on the next one), each
+    // a plain comparison with x's value, so every range is counted through
+    // an index on the order's columns instead of comparing every row with x.
+    // Nothing is sorted but the matches, and no value leaves the database.
+    const QVector<SortTerm> order = effectiveOrder();
+    QStringList keys;
+    for (int i = 0; i < order.size(); ++i) keys << QStringLiteral("u.") + order[i].field + QStringLiteral(" AS k%1").arg(i);
+    const QString match = QStringLiteral("WITH located AS (SELECT ") + (keys.isEmpty() ? QStringLiteral("1 AS k") : keys.join(QStringLiteral(", ")))
+        + QStringLiteral(" FROM (") + m_sql + QStringLiteral(") AS u WHERE ") + cond + QStringLiteral(" ORDER BY ")
+        + orderByClause(QStringLiteral("u")) + QStringLiteral(" LIMIT 1) ");
+    QVariantList allBinds = binds;
+    QStringList ranges;
+    // Every way the leading terms can equal x's (a value, or both null).
+    QVector<QStringList> prefixes{QStringList()};
+    for (int i = 0; i < order.size(); ++i) {
+        const QString u = QStringLiteral("u.") + order[i].field;
+        const QString xv = QStringLiteral("(SELECT k%1 FROM located)").arg(i);
+        const QStringList past = order[i].order == Qt::AscendingOrder
+            ? QStringList{u + QStringLiteral(" IS NULL AND ") + xv + QStringLiteral(" IS NOT NULL"), u + QStringLiteral(" < ") + xv}
+            : QStringList{u + QStringLiteral(" IS NOT NULL AND ") + xv + QStringLiteral(" IS NULL"), u + QStringLiteral(" > ") + xv};
+        for (const QStringList &prefix : prefixes)
+            for (const QString &p : past) {
+                QStringList all = prefix;
+                all << p;
+                ranges << QStringLiteral("(SELECT COUNT(*) FROM (") + m_sql + QStringLiteral(") AS u WHERE ")
+                              + all.join(QStringLiteral(" AND ")) + QLatin1Char(')');
+                allBinds += m_binds;
+            }
+        QVector<QStringList> next;
+        for (const QStringList &prefix : prefixes) {
+            next << prefix + QStringList{u + QStringLiteral(" = ") + xv};
+            next << prefix + QStringList{u + QStringLiteral(" IS NULL AND ") + xv + QStringLiteral(" IS NULL")};
+        }
+        prefixes = next;
     }
-    const QString countBefore = before.isEmpty()
-        ? QStringLiteral("0")
-        : QStringLiteral("(SELECT COUNT(*) FROM (") + m_sql + QStringLiteral(") AS u WHERE ") + before.join(QStringLiteral(" OR "))
-              + QLatin1Char(')');
-    const QString sql = QStringLiteral("SELECT ") + countBefore + QStringLiteral(" FROM (SELECT * FROM (") + m_sql
-        + QStringLiteral(") AS u WHERE ") + cond + QStringLiteral(" ORDER BY ") + orderByClause(QStringLiteral("u"))
-        + QStringLiteral(" LIMIT 1) AS x");
-    const QVariant rn = Sql::scalar(m_db, sql, before.isEmpty() ? binds : m_binds + binds);
+    const QString sql = match + QStringLiteral("SELECT CASE WHEN EXISTS (SELECT 1 FROM located) THEN ")
+        + (ranges.isEmpty() ? QStringLiteral("0") : ranges.join(QStringLiteral(" + "))) + QStringLiteral(" END");
+    const QVariant rn = Sql::scalar(m_db, sql, allBinds);
     return rn.isNull() ? -1 : int(rn.toLongLong());
 }
 

@@ -120,6 +120,35 @@ QDateTime toDateTime(const QVariant &v)
     if (v.typeId() == QMetaType::QDate) return QDateTime(v.toDate(), QTime(0, 0));
     const QString s = v.toString().trimmed();
     if (s.isEmpty()) return {};
+    // SQLite's own layouts, read digit by digit: a report reads thousands
+    // of them and the format parser is slow. Anything else (or a time the
+    // clock skips) goes the long way below.
+    const auto digits = [&](int at, int n, int *out) {
+        int x = 0;
+        for (int i = at; i < at + n; ++i) {
+            const QChar c = s.at(i);
+            if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
+            x = x * 10 + (c.unicode() - '0');
+        }
+        *out = x;
+        return true;
+    };
+    const int len = int(s.size());
+    if ((len == 10 || len == 16 || len == 19 || len == 23) && s.at(4) == QLatin1Char('-') && s.at(7) == QLatin1Char('-')) {
+        int y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0, ms = 0;
+        bool ok = digits(0, 4, &y) && digits(5, 2, &mo) && digits(8, 2, &d);
+        if (ok && len >= 16)
+            ok = (s.at(10) == QLatin1Char(' ') || (len >= 19 && s.at(10) == QLatin1Char('T'))) && s.at(13) == QLatin1Char(':')
+                 && digits(11, 2, &h) && digits(14, 2, &mi);
+        if (ok && len >= 19) ok = s.at(16) == QLatin1Char(':') && digits(17, 2, &sec);
+        if (ok && len == 23) ok = s.at(19) == QLatin1Char('.') && digits(20, 3, &ms);
+        const QDate date(y, mo, d);
+        const QTime time(h, mi, sec, ms);
+        if (ok && date.isValid() && time.isValid()) {
+            const QDateTime dt(date, time);
+            if (dt.isValid() && dt.date() == date && dt.time() == time) return dt;
+        }
+    }
     static const char *formats[] = {"yyyy-MM-dd hh:mm:ss.zzz", "yyyy-MM-dd hh:mm:ss", "yyyy-MM-dd hh:mm",
                                     "yyyy-MM-ddThh:mm:ss.zzz", "yyyy-MM-ddThh:mm:ss", "yyyy-MM-dd"};
     for (const char *f : formats) {

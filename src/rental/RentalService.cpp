@@ -95,10 +95,11 @@ void refreshDerived(const Database &db, qint64 id, const QDateTime &now)
         "UPDATE CarRepInfo SET "
         "SumMoneys = CASE WHEN HuanCarDate IS NULL THEN COALESCE(ZujinMoneys, 0) ELSE COALESCE(SumMoneys, 0) END, "
         "SyYajinMoney = COALESCE(YajinMoneys, 0) - COALESCE(YTYajinMoney, 0), "
-        "QucheDate = CASE WHEN QucheDate IS NULL AND CarBeginDate <= ? THEN CarBeginDate ELSE QucheDate END "
+        "QucheDate = CASE WHEN QucheDate IS NULL AND CarBeginDate <= ? THEN CarBeginDate ELSE QucheDate END, "
+        // the right-hand sides see the old row: the new SumMoneys once more
+        "SumQKMoney = CASE WHEN HuanCarDate IS NULL THEN COALESCE(ZujinMoneys, 0) ELSE COALESCE(SumMoneys, 0) END "
+        "- COALESCE(SumShoukMoney, 0) "
         "WHERE FixNum = ?"), {now, id});
-    Sql::exec(db, QStringLiteral("UPDATE CarRepInfo SET SumQKMoney = COALESCE(SumMoneys, 0) - COALESCE(SumShoukMoney, 0) WHERE FixNum = ?"),
-              {id});
 }
 
 // "200", "12.5": the amount without trailing zeros.
@@ -207,14 +208,6 @@ QString numbersOf(const QVector<Clash> &found)
     return numbers.join(QStringLiteral("、"));
 }
 
-QString dictionaryText(const Database &db, int itemId, const QVariant &valueOrder)
-{
-    if (valueOrder.isNull()) return {};
-    return Sql::scalar(db, QStringLiteral("SELECT SBValues FROM SBItemValue WHERE ItemID = ? AND ValueOrder = ?"), {itemId, valueOrder})
-        .toString()
-        .trimmed();
-}
-
 std::optional<int> optionalInt(const QVariant &v)
 {
     if (v.isNull()) return std::nullopt;
@@ -268,15 +261,18 @@ std::optional<Record> loadByNumber(const Database &db, const QString &number)
 std::optional<VehicleInfo> lookupVehicle(const Database &db, const QString &plate)
 {
     const auto rows = Sql::rows(db, QStringLiteral(
-        "SELECT CarCPH, CarName, CarType, RanyouType, YajinMoneys, DuanzuMoneys, CarNumPrice, CarHourPrice, HourBegin, "
-        "HourCaoPrice, CarMinPrice, MinBegin, MinCaoPrice FROM CarListInfo WHERE CarCPH = ?"), {plate.trimmed()});
+        "SELECT CarCPH, CarName, YajinMoneys, DuanzuMoneys, CarNumPrice, CarHourPrice, HourBegin, HourCaoPrice, CarMinPrice, "
+        "MinBegin, MinCaoPrice, "
+        "(SELECT x.SBValues FROM SBItemValue x WHERE x.ItemID = 4 AND x.ValueOrder = v.CarType) AS CarTypeName, "
+        "(SELECT x.SBValues FROM SBItemValue x WHERE x.ItemID = 6 AND x.ValueOrder = v.RanyouType) AS RanyouTypeName "
+        "FROM CarListInfo v WHERE CarCPH = ?"), {plate.trimmed()});
     if (rows.isEmpty()) return std::nullopt;
     const QSqlRecord &r = rows.first();
     VehicleInfo v;
     v.plate = r.value(QStringLiteral("CarCPH")).toString().trimmed();
     v.name = r.value(QStringLiteral("CarName")).toString().trimmed();
-    v.typeName = dictionaryText(db, 4, r.value(QStringLiteral("CarType")));
-    v.chargingTypeName = dictionaryText(db, 6, r.value(QStringLiteral("RanyouType")));
+    v.typeName = r.value(QStringLiteral("CarTypeName")).toString().trimmed();
+    v.chargingTypeName = r.value(QStringLiteral("RanyouTypeName")).toString().trimmed();
     v.deposit = Money::fromVariant(r.value(QStringLiteral("YajinMoneys")));
     v.prices.dayPrice = Money::fromVariant(r.value(QStringLiteral("DuanzuMoneys")));
     v.prices.usePrice = Money::fromVariant(r.value(QStringLiteral("CarNumPrice")));
@@ -478,11 +474,16 @@ SaveResult P_RepZulinInfoSave(const Database &db, const SaveRequest &request, co
         if (row.isNull(col("CarDate"))) row.setValue(col("CarDate"), now);
         row.setValue(col("DanjuFlags"), 0);
         row.setValue(col("RowVer"), 0);
-        id = store.insert(row).toLongLong();
+        // The number goes in with the row; without a serial the key becomes it.
         QString number = NewDanCode(db, SerialKind);
-        if (number.isEmpty()) number = QString::number(id);
-        Sql::exec(db, QStringLiteral("UPDATE CarRepInfo SET CarCode = ? WHERE FixNum = ?"), {number, id});
+        if (!number.isEmpty()) row.setValue(col("CarCode"), number);
+        id = store.insert(row).toLongLong();
+        if (number.isEmpty()) {
+            number = QString::number(id);
+            Sql::exec(db, QStringLiteral("UPDATE CarRepInfo SET CarCode = ? WHERE FixNum = ?"), {number, id});
+        }
         result.number = number;
+        result.rowVersion = 0;
         result.created = true;
     } else {
         id = key.toLongLong();
@@ -504,11 +505,11 @@ SaveResult P_RepZulinInfoSave(const Database &db, const SaveRequest &request, co
         QStringList changed = in.changedFrom(*stored);
         if (!changed.contains(col("RowVer"))) changed << col("RowVer");
         if (store.update(in, changed, QStringLiteral("RowVer = ?"), {version}) == 0) throw RuleError(Documents::changedMessage());
+        result.rowVersion = version + 1;
         result.number = stored->text(col("CarCode")).trimmed();
     }
     refreshDerived(db, id, now);
     result.id = id;
-    result.rowVersion = Sql::scalar(db, QStringLiteral("SELECT RowVer FROM CarRepInfo WHERE FixNum = ?"), {id}).toLongLong();
     result.saved = true;
     tx.commit();
     write_sys_log(db, userId, kModule, (result.created ? QStringLiteral("新增租赁单号：") : QStringLiteral("修改租赁单号：")) + result.number);

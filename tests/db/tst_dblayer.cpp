@@ -151,6 +151,33 @@ private slots:
         db.close();
     }
 
+    // Stored times as the engines hand them back, read into local times.
+    void storedTimesAreRead_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QDateTime>("expected");
+        const QDate day(2025, 3, 1);
+        QTest::newRow("seconds") << "2025-03-01 10:20:30" << QDateTime(day, QTime(10, 20, 30));
+        QTest::newRow("milliseconds") << "2025-03-01 10:20:30.125" << QDateTime(day, QTime(10, 20, 30, 125));
+        QTest::newRow("T separator") << "2025-03-01T10:20:30" << QDateTime(day, QTime(10, 20, 30));
+        QTest::newRow("minutes") << "2025-03-01 10:20" << QDateTime(day, QTime(10, 20));
+        QTest::newRow("ISO minutes") << "2025-03-01T10:20" << QDateTime(day, QTime(10, 20));
+        QTest::newRow("date only") << "2025-03-01" << QDateTime(day, QTime(0, 0));
+        QTest::newRow("padded") << " 2025-03-01 10:20:30 " << QDateTime(day, QTime(10, 20, 30));
+        QTest::newRow("no such day") << "2025-02-30 10:00:00" << QDateTime();
+        QTest::newRow("no such hour") << "2025-03-01 25:00:00" << QDateTime();
+        QTest::newRow("letters") << "2025-0a-01 10:00:00" << QDateTime();
+    }
+
+    void storedTimesAreRead()
+    {
+        QFETCH(QString, text);
+        QFETCH(QDateTime, expected);
+        const QDateTime got = Sql::toDateTime(text);
+        QCOMPARE(got.isValid(), expected.isValid());
+        if (expected.isValid()) QCOMPARE(got, expected);
+    }
+
     void chargeableTime_data()
     {
         QTest::addColumn<QString>("start");

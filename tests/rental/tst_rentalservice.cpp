@@ -114,6 +114,24 @@ struct Fixture {
 class TestRentalService : public QObject {
     Q_OBJECT
 private slots:
+    void vehicleLookupNamesItsTypeAndCharging()
+    {
+        Fixture f;
+        QVERIFY(!lookupVehicle(f.db, QStringLiteral("无此车")));
+        const QString plate = kPlate;
+        std::optional<VehicleInfo> v = lookupVehicle(f.db, plate);
+        QVERIFY(v && v->typeName.isEmpty() && v->chargingTypeName.isEmpty());
+        Sql::exec(f.db, QStringLiteral("UPDATE CarListInfo SET CarType = 2, RanyouType = 1 WHERE CarCPH = ?"), {plate});
+        v = lookupVehicle(f.db, QStringLiteral(" ") + plate + QStringLiteral(" "));
+        QVERIFY(v);
+        QCOMPARE(v->typeName, QStringLiteral("平衡车"));
+        QCOMPARE(v->chargingTypeName, QStringLiteral("锂电池"));
+        // A new order keeps the vehicle's charging type by name.
+        const SaveResult r = P_RepZulinInfoSave(f.db, {f.window(Mode::Day), false}, kAdmin);
+        QCOMPARE(f.order(r.id).text(c("RanyouType")), QStringLiteral("锂电池"));
+        QCOMPARE(r.rowVersion, 0);
+    }
+
     void newOrderIsNumberedAndSavedAgainInPlace()
     {
         Fixture f;
@@ -137,6 +155,8 @@ private slots:
         QCOMPARE(second.message(), QStringLiteral("保存成功！"));
         QCOMPARE(second.id, first.id);
         QCOMPARE(second.number, first.number);
+        QCOMPARE(second.rowVersion, f.count(QStringLiteral("SELECT RowVer FROM CarRepInfo")));
+        QCOMPARE(first.rowVersion + 1, second.rowVersion);
         QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM CarRepInfo")), 1);
         QCOMPARE(f.order(first.id).text(c("Notes")), QStringLiteral("头盔一个"));
         QCOMPARE(second.rowVersion, first.rowVersion + 1);

@@ -277,6 +277,49 @@ private slots:
         QCOMPARE(row, expected);
     }
 
+    // Exact text: a typed value without letters (a phone) is compared as it
+    // stands, one with letters ignoring case; either way the first row in
+    // the grid's order, with empty values and ties in the sort column.
+    void locateExactText_data()
+    {
+        QTest::addColumn<QString>("sortField");
+        QTest::addColumn<bool>("descending");
+        QTest::newRow("by phone asc") << "tel" << false;
+        QTest::newRow("by phone desc") << "tel" << true;
+        QTest::newRow("by code desc") << "code" << true;
+        QTest::newRow("key only") << "" << false;
+    }
+
+    void locateExactText()
+    {
+        QFETCH(QString, sortField);
+        QFETCH(bool, descending);
+        Database db = TestDb::fresh();
+        Sql::exec(db, QStringLiteral("CREATE TABLE t_tel (id INTEGER NOT NULL PRIMARY KEY, code VARCHAR(20), tel VARCHAR(20))"));
+        const QStringList codes = {QStringLiteral("Ab1"), QStringLiteral("aB1"), QStringLiteral("c2"), QString(), QStringLiteral("AB1"),
+                                   QStringLiteral("张三"), QStringLiteral("d-4")};
+        const QVariantList tels = {QStringLiteral("138 0001"), QVariant(), QStringLiteral("13900"), QStringLiteral("13900"), QVariant(),
+                                   QStringLiteral("1390"), QStringLiteral("+86-1")};
+        for (int i = 0; i < codes.size(); ++i)
+            Sql::exec(db, QStringLiteral("INSERT INTO t_tel (id, code, tel) VALUES (?, ?, ?)"),
+                      {i + 1, codes[i].isNull() ? QVariant() : QVariant(codes[i]), tels[i]});
+        PagedQueryModel model(db);
+        model.setColumns({{QStringLiteral("code"), QStringLiteral("编号")}, {QStringLiteral("tel"), QStringLiteral("电话")}});
+        model.setQuery(QStringLiteral("SELECT id, code, tel FROM t_tel"), {}, QStringLiteral("id"));
+        if (!sortField.isEmpty()) model.sortByField(sortField, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+        const auto firstShown = [&](int c, const QString &t) {
+            for (int r = 0; r < model.rowCount(); ++r)
+                if (model.displayText(r, c).compare(t, Qt::CaseInsensitive) == 0) return r;
+            return -1;
+        };
+        for (const QString &t : {QStringLiteral("13900"), QStringLiteral("138 0001"), QStringLiteral("1390"), QStringLiteral("+86-1"),
+                                 QStringLiteral("139")})
+            QCOMPARE(model.locate(1, t, false), firstShown(1, t));
+        for (const QString &t : {QStringLiteral("ab1"), QStringLiteral("C2"), QStringLiteral("张三"), QStringLiteral("D-4"), QStringLiteral("ab")})
+            QCOMPARE(model.locate(0, t, false), firstShown(0, t));
+        db.close();
+    }
+
     void locateCountsNullsInTheirPlace_data()
     {
         QTest::addColumn<bool>("descending");
