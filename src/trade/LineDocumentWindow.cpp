@@ -543,10 +543,7 @@ bool LineDocumentWindow::saveDocument()
         ShowMessage(QStringLiteral("系统提示"), QStringLiteral("数据保存出错！"), QMessageBox::Critical, this);
         return false;
     }
-    if (auditNow) {
-        write_sys_log(uid(), m_kind.auditLogModule.isEmpty() ? m_kind.caption : m_kind.auditLogModule, m_kind.auditNoun + r.number);
-        if (m_kind.journalKind) runMoneyStep(r.key, false);
-    }
+    if (auditNow && m_kind.journalKind) runMoneyStep(r.key, false);
     ShowMessage(QStringLiteral("系统提示"), QStringLiteral("数据保存成功！"), QMessageBox::Information, this);
     if (!m_listMode) m_openKey = r.key.toLongLong();
     requery(r.key);
