@@ -23,6 +23,7 @@
 #include "ui/MoneyEdit.h"
 #include "ui/Widgets.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QGridLayout>
@@ -57,6 +58,10 @@ LineDocumentWindow::LineDocumentWindow(const Trade::LineDocumentKind &kind, qint
 {
     setObjectName(kind.className);
     setWindowTitle(kind.caption);
+    // The opening line is the kind's own ("进出调拨单"); the closing one is
+    // "退出" + caption in every mode.
+    m_log.setModule(kind.caption);
+    m_log.setLogOpening(false);
     auto *outer = new QVBoxLayout(this);
     buildButtons();
     buildHeader();
@@ -137,6 +142,7 @@ void LineDocumentWindow::buildButtons()
     }
     bar->addStretch();
     add("btnClose", "关闭", [this] {
+        writeCloseLog();
         emit closeRequested();
         if (auto *d = qobject_cast<QDialog *>(window())) d->reject();
     });
@@ -263,6 +269,12 @@ void LineDocumentWindow::showEvent(QShowEvent *e)
         showDocument(0);
         if (m_openEdit) editDocument();
     }
+}
+
+void LineDocumentWindow::closeEvent(QCloseEvent *e)
+{
+    writeCloseLog();
+    QWidget::closeEvent(e);
 }
 
 void LineDocumentWindow::requery(const QVariant &goTo)
@@ -783,7 +795,7 @@ void OpenLineDocument(int inOutType, qint64 key, bool edit, qint64 sourceKey, QW
     l->addWidget(w);
     dlg.resize(1000, 640);
     dlg.exec();
-    write_sys_log(uid(), kind.caption, QStringLiteral("退出") + kind.caption);
+    w->writeCloseLog();
 }
 
 void OpenSalesDocument(qint64 key, bool edit, QWidget *parent) { OpenLineDocument(Stock::Sale, key, edit, 0, parent); }

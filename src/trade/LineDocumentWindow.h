@@ -1,4 +1,5 @@
 #pragma once
+#include "core/ScreenLog.h"
 #include "trade/LineDocumentService.h"
 
 #include <QDialog>
@@ -45,6 +46,9 @@ public:
     bool loadSource(const QString &number);
     void movePrior();
     void moveNext();
+    // "退出" + caption, once however the window goes (its close button, the
+    // tab's close box, the modal dialog closing).
+    void writeCloseLog() { m_log.closed(); }
     // Test hook: how the document is printed (true when it reached paper).
     using PrintHook = std::function<bool(const Record &header, const QVector<Trade::GridLine> &lines)>;
     static void setPrintHook(PrintHook hook);
@@ -58,6 +62,7 @@ signals:
 
 protected:
     void showEvent(QShowEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
 
 private:
     void buildHeader();
@@ -94,6 +99,7 @@ private:
     QTableWidget *m_grid = nullptr;
     QLabel *m_status = nullptr;
     QDateTimeEdit *m_date = nullptr;
+    ScreenLog m_log;
 };
 
 // Opens a window of the kind modally on one document (the stock movement

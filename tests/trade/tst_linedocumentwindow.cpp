@@ -10,6 +10,8 @@
 #include "ui/Combos.h"
 
 #include <QComboBox>
+#include <QDialog>
+#include <QTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -80,6 +82,45 @@ class TestLineDocumentWindow : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { TestDb::homeDir(); }
+
+    // Every kind writes its closing line once, in the tab and in the modal
+    // mode, whichever way the window goes.
+    void closingLogsExitOnce_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("how");
+        const QStringList ways{QStringLiteral("tab button"), QStringLiteral("tab close box"), QStringLiteral("button then close box"),
+                               QStringLiteral("modal button"), QStringLiteral("modal escape")};
+        for (int t : {int(Stock::PurchaseReceipt), int(Stock::PurchaseReturn), int(Stock::Sale), int(Stock::SaleReturn), int(Stock::Transfer)})
+            for (const QString &how : ways)
+                QTest::newRow(qPrintable(Trade::lineDocumentKind(t).className + QLatin1Char(' ') + how)) << t << how;
+    }
+    void closingLogsExitOnce()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, how);
+        Shop shop;
+        MessageRecorder rec;
+        const auto &kind = Trade::lineDocumentKind(type);
+        auto clickClose = [](QWidget *w) { w->findChild<QPushButton *>(QStringLiteral("btnClose"))->click(); };
+        if (how.startsWith(QLatin1String("modal"))) {
+            QTimer::singleShot(0, [&] {
+                auto *dlg = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+                QVERIFY(dlg);
+                if (how == QLatin1String("modal button")) clickClose(dlg->findChild<LineDocumentWindow *>());
+                else dlg->reject();
+            });
+            OpenLineDocument(type, -1, false);
+        } else {
+            LineDocumentWindow w(kind);
+            w.show();
+            if (how != QLatin1String("tab close box")) clickClose(&w);
+            if (how != QLatin1String("tab button")) w.close();
+        }
+        QCOMPARE(Sql::scalar(shop.db, s("SELECT COUNT(*) FROM z_sys_log WHERE c_menu = ? AND c_remarks = ?"),
+                             {kind.caption, QStringLiteral("退出") + kind.caption}).toInt(), 1);
+        QCOMPARE(Sql::scalar(shop.db, s("SELECT COUNT(*) FROM z_sys_log WHERE c_remarks = ?"), {kind.enterVerb + kind.caption}).toInt(), 1);
+    }
 
     // Validation in order; a refused save keeps what was typed.
     void refusedSaveKeepsTheInput()
