@@ -232,6 +232,46 @@ private slots:
         }
     }
 
+    // "批量折扣": price = list price × factor to 4 decimals on every line;
+    // a line without a list price discounts the price it showed.
+    void batchDiscount_data()
+    {
+        QTest::addColumn<QString>("listPrice");   // empty: none (an imported line)
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("factor");
+        QTest::addColumn<QString>("newPrice");
+        QTest::addColumn<QString>("newList");
+        QTest::newRow("nine tenths") << "100" << "100" << "0.9" << "90" << "100";
+        QTest::newRow("from the list price, not the price") << "100" << "80" << "0.5" << "50" << "100";
+        QTest::newRow("rounded to 4 decimals") << "12.3457" << "12.3457" << "0.3333" << "4.1148" << "12.3457";
+        QTest::newRow("no list price") << "" << "33.33" << "0.85" << "28.3305" << "33.33";
+        QTest::newRow("free") << "20" << "20" << "0" << "0" << "20";
+    }
+    void batchDiscount()
+    {
+        QFETCH(QString, listPrice);
+        QFETCH(QString, price);
+        QFETCH(QString, factor);
+        QFETCH(QString, newPrice);
+        QFETCH(QString, newList);
+        GridLine g = Fixture::line(1, "3", price.toLatin1().constData());
+        if (!listPrice.isEmpty()) g.line.oldSalePrice = QVariant::fromValue(Money::parse(listPrice));
+        QVector<GridLine> lines{g, g};
+        Trade::applyDiscount(lines, Money::parse(factor));
+        for (const GridLine &l : lines) {
+            QCOMPARE(l.line.salePrice, Money::parse(newPrice));
+            QCOMPARE(Money::fromVariant(l.line.oldSalePrice), Money::parse(newList));
+            QCOMPARE(Money::fromVariant(l.line.discount), Money::parse(factor));
+        }
+        QCOMPARE(Trade::totalsOf(lines).amount, (Money::parse(newPrice) * m("3")).rounded(4) * 2);
+    }
+    void batchDiscountRefusesANegativeFactor()
+    {
+        QVector<GridLine> lines{Fixture::line(1, "1", "10")};
+        QCOMPARE(refusal([&] { Trade::applyDiscount(lines, m("-0.5")); }), QStringLiteral("折扣输入错误！"));
+        QCOMPARE(lines[0].line.salePrice, m("10"));
+    }
+
     // A line that cannot be written fails the whole save: no header, no
     // lines, no number used.
     void failingLineFailsTheSave()
