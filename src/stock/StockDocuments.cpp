@@ -52,6 +52,23 @@ void auditPosting(const Database &db, const Record &doc)
     StockLedger::post(db, doc.key().toLongLong());
 }
 
+// The kind as the document service sees it; Quiet leaves its log module
+// empty, so the service writes no line of its own.
+const Documents::DocumentKind &kindFor(int inOutType, LedgerLog log)
+{
+    static const QVector<Documents::DocumentKind> quiet = [] {
+        QVector<Documents::DocumentKind> out;
+        for (int t = Stock::PurchaseReceipt; t <= Stock::Stocktake; ++t) {
+            Documents::DocumentKind k = Stock::documentKind(t);
+            k.logModule.clear();
+            out << k;
+        }
+        return out;
+    }();
+    const Documents::DocumentKind &kind = Stock::documentKind(inOutType);   // throws for an unknown kind
+    return log == LedgerLog::Quiet ? quiet[inOutType] : kind;
+}
+
 } // namespace
 
 bool checkedOnSave(int t, bool outgoing)
@@ -88,7 +105,7 @@ QVector<Line> lines(const Database &db, const QVariant &key)
 Documents::SaveResult save(const Database &db, int inOutType, const std::optional<Record> &loaded, Record header,
                            const QVector<Line> &docLines, const QString &userId, const SaveOptions &options)
 {
-    const Documents::DocumentKind &kind = Stock::documentKind(inOutType);
+    const Documents::DocumentKind &kind = kindFor(inOutType, options.log);
     const bool outgoing = (inOutType == Stock::Transfer || inOutType == Stock::Stocktake) ? options.outgoing : Stock::kindIsOutgoing(inOutType);
     const qint64 keptFlags = loaded ? (loaded->integer(QStringLiteral("InOutFlags")) & Stock::FlagHidden) : 0;
     header.setValue(QStringLiteral("InOutFlags"), keptFlags | (outgoing ? Stock::FlagOut : 0));
@@ -117,7 +134,7 @@ Documents::SaveResult save(const Database &db, int inOutType, const std::optiona
     });
     if (inOutType <= Stock::SaleReturn && !result.number.isEmpty() && loaded)
         Sql::exec(db, QStringLiteral("DELETE FROM ClientYewu WHERE DanCode = ?"), {result.number});
-    write_sys_log(db, userId, kind.logModule, kind.logNoun + result.number);
+    if (options.log == LedgerLog::Write) write_sys_log(db, userId, kind.logModule, kind.logNoun + result.number);
     if (options.auditNow) {
         Documents::DocumentKind atSave = kind;
         atSave.auditNeedsPrinted = false;
@@ -127,16 +144,16 @@ Documents::SaveResult save(const Database &db, int inOutType, const std::optiona
     return result;
 }
 
-Record audit(const Database &db, int inOutType, const QVariant &key, const QString &userId)
+Record audit(const Database &db, int inOutType, const QVariant &key, const QString &userId, LedgerLog log)
 {
-    return Documents::audit(db, Stock::documentKind(inOutType), key, userId, auditPosting);
+    return Documents::audit(db, kindFor(inOutType, log), key, userId, auditPosting);
 }
 
-Record print(const Database &db, int inOutType, const QVariant &key, const QString &userId, bool auditToo)
+Record print(const Database &db, int inOutType, const QVariant &key, const QString &userId, bool auditToo, LedgerLog log)
 {
     TransactionGuard tx(db);
-    Record doc = Documents::markPrinted(db, Stock::documentKind(inOutType), key, userId);
-    if (auditToo) doc = audit(db, inOutType, key, userId);
+    Record doc = Documents::markPrinted(db, kindFor(inOutType, log), key, userId);
+    if (auditToo) doc = audit(db, inOutType, key, userId, log);
     tx.commit();
     return doc;
 }
@@ -157,10 +174,10 @@ Record privilegedPrint(const Database &db, const QVariant &key, const QString &u
     return *doc;
 }
 
-void remove(const Database &db, int inOutType, const QVariant &key, const QString &userId)
+void remove(const Database &db, int inOutType, const QVariant &key, const QString &userId, LedgerLog log)
 {
     TransactionGuard tx(db);
-    Documents::remove(db, Stock::documentKind(inOutType), key, userId);
+    Documents::remove(db, kindFor(inOutType, log), key, userId);
     Sql::exec(db, QStringLiteral("DELETE FROM StoreGoodsInOutDetail WHERE InOutRecnum = ?"), {key});
     tx.commit();
 }

@@ -32,9 +32,15 @@ bool checkedOnSave(int inOutType, bool outgoing);
 // Whether lines keep their unit cost (sales, sales returns, transfer out rows).
 bool keepsCost(int inOutType, bool outgoing);
 
+// Whether an action writes the ledger's own log line (under the ledger's
+// kind text). A window layer that logs the action in its own words (the
+// line-document windows) asks for Quiet, so each action is logged once.
+enum class LedgerLog { Write, Quiet };
+
 struct SaveOptions {
     bool outgoing = false;   // direction of the row; fixed by the kind except for transfers and stocktakes
     bool auditNow = false;   // the kind audits at save (system parameters)
+    LedgerLog log = LedgerLog::Write;
 };
 
 // Saves a document with its lines in one transaction: refuses a printed or
@@ -50,15 +56,16 @@ Documents::SaveResult save(const Database &db, int inOutType, const std::optiona
 
 // Audits (needs the document printed): the audit check, then the posting of
 // its lines to the ledger, in the audit's transaction.
-Record audit(const Database &db, int inOutType, const QVariant &key, const QString &userId);
+Record audit(const Database &db, int inOutType, const QVariant &key, const QString &userId, LedgerLog log = LedgerLog::Write);
 // Marks the document printed ("该单已经打印,只能特权打印!" the second time);
 // with auditToo, audits it in the same transaction.
-Record print(const Database &db, int inOutType, const QVariant &key, const QString &userId, bool auditToo = false);
+Record print(const Database &db, int inOutType, const QVariant &key, const QString &userId, bool auditToo = false,
+             LedgerLog log = LedgerLog::Write);
 // The privileged reprint: counts the print (PrintNum + 1) and keeps the first
 // printer and time; the document may already be printed or audited.
 Record privilegedPrint(const Database &db, const QVariant &key, const QString &userId);
 // Deletes a document that is not printed, with its lines.
-void remove(const Database &db, int inOutType, const QVariant &key, const QString &userId);
+void remove(const Database &db, int inOutType, const QVariant &key, const QString &userId, LedgerLog log = LedgerLog::Write);
 
 // The lines of a document as stored.
 QVector<Line> lines(const Database &db, const QVariant &key);

@@ -1,5 +1,6 @@
 #include "trade/LineDocument.h"
 
+#include "db/InputError.h"
 #include "stock/StockTables.h"
 
 #include <stdexcept>
@@ -169,6 +170,18 @@ Totals totalsOf(const QVector<GridLine> &lines)
         t.inAmount += l.inMoneys();
     }
     return t;
+}
+
+void applyDiscount(QVector<GridLine> &lines, const Money &factor)
+{
+    if (factor.isNegative()) throw InputError(QStringLiteral("折扣输入错误！"), QStringLiteral("Discount"));
+    for (GridLine &g : lines) {
+        const Money list = g.line.oldSalePrice.isValid() && !g.line.oldSalePrice.isNull() ? Money::fromVariant(g.line.oldSalePrice)
+                                                                                            : g.line.salePrice;
+        g.line.oldSalePrice = QVariant::fromValue(list);
+        g.line.discount = QVariant::fromValue(factor);
+        g.line.salePrice = (list * factor).rounded(4);
+    }
 }
 
 } // namespace Trade

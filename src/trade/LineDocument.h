@@ -112,4 +112,10 @@ struct Totals {
 };
 Totals totalsOf(const QVector<GridLine> &lines);
 
+// "批量折扣": every line gets the discount and price = list price × factor,
+// rounded to 4 decimals. A line without a list price (imported) keeps its
+// price as the list price, so the discount applies to what it showed. A
+// factor below 0 is refused (InputError "折扣输入错误！").
+void applyDiscount(QVector<GridLine> &lines, const Money &factor);
+
 } // namespace Trade

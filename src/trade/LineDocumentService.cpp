@@ -45,9 +45,19 @@ QVariantList rowsOf(const Database &db, const LineDocumentKind &kind, const QVar
     return rows;
 }
 
+// The window's own log lines: the ledger below writes none for these
+// actions (LedgerLog::Quiet), so each action is logged once, in the words
+// of the window that ran it.
+constexpr auto kQuiet = StockDocuments::LedgerLog::Quiet;
+
 void log(const Database &db, const QString &userId, const QString &module, const QString &text)
 {
     write_sys_log(db, userId, module, text);
+}
+
+void logAudit(const Database &db, const LineDocumentKind &kind, const QString &userId, const QString &number)
+{
+    log(db, userId, kind.auditLogModule.isEmpty() ? kind.caption : kind.auditLogModule, kind.auditNoun + number);
 }
 
 } // namespace
@@ -61,6 +71,7 @@ SaveResult save(const Database &db, const LineDocumentKind &kind, const std::opt
     o.outgoing = kind.outgoing;
     // A two-row kind audits both rows together once both are written.
     o.auditNow = auditNow && !kind.twoRows;
+    o.log = kQuiet;
     const Documents::SaveResult first = StockDocuments::save(db, kind.inOutType, loaded, header, storedLines(lines, false), userId, o);
     result.key = first.key;
     result.number = first.number;
@@ -70,11 +81,13 @@ SaveResult save(const Database &db, const LineDocumentKind &kind, const std::opt
         in.setValue(QStringLiteral("InOutNo"), first.number);
         StockDocuments::SaveOptions io;
         io.outgoing = false;
+        io.log = kQuiet;
         result.secondKey = StockDocuments::save(db, kind.inOutType, second->loaded, in, storedLines(lines, true), userId, io).key;
         if (auditNow)
             for (const QVariant &k : {result.key, result.secondKey}) {
                 Documents::DocumentKind atSave = Stock::documentKind(kind.inOutType);
                 atSave.auditNeedsPrinted = false;
+                atSave.logModule.clear();
                 Documents::audit(db, atSave, k, userId, [](const Database &d, const Record &doc) {
                     checkAuditable(d, Trade::lineDocumentKind(Stock::Transfer), doc.key());
                     StockLedger::post(d, doc.key().toLongLong());
@@ -82,6 +95,8 @@ SaveResult save(const Database &db, const LineDocumentKind &kind, const std::opt
             }
     }
     tx.commit();
+    if (auditNow) logAudit(db, kind, userId, result.number);
+    log(db, userId, kind.caption, kind.logNoun + result.number);
     return result;
 }
 
@@ -105,14 +120,13 @@ Record markPrinted(const Database &db, const LineDocumentKind &kind, const QVari
     const QVariantList rows = rowsOf(db, kind, key);
     Record doc;
     for (const QVariant &k : rows) {
-        Record r = StockDocuments::print(db, kind.inOutType, k, userId, auditToo);
+        Record r = StockDocuments::print(db, kind.inOutType, k, userId, auditToo, kQuiet);
         if (k == key) doc = r;
     }
     if (also) also(db, doc);
     tx.commit();
     const QString number = doc.text(QStringLiteral("InOutNo")).trimmed();
-    if (auditToo)
-        log(db, userId, kind.auditLogModule.isEmpty() ? kind.caption : kind.auditLogModule, kind.auditNoun + number);
+    if (auditToo) logAudit(db, kind, userId, number);
     log(db, userId, kind.caption, kind.printNoun + number);
     return doc;
 }
@@ -122,13 +136,12 @@ Record audit(const Database &db, const LineDocumentKind &kind, const QVariant &k
     TransactionGuard tx(db);
     Record doc;
     for (const QVariant &k : rowsOf(db, kind, key)) {
-        Record r = StockDocuments::audit(db, kind.inOutType, k, userId);
+        Record r = StockDocuments::audit(db, kind.inOutType, k, userId, kQuiet);
         if (k == key) doc = r;
     }
     if (also) also(db, doc);
     tx.commit();
-    log(db, userId, kind.auditLogModule.isEmpty() ? kind.caption : kind.auditLogModule,
-        kind.auditNoun + doc.text(QStringLiteral("InOutNo")).trimmed());
+    logAudit(db, kind, userId, doc.text(QStringLiteral("InOutNo")).trimmed());
     return doc;
 }
 
@@ -139,7 +152,7 @@ void remove(const Database &db, const LineDocumentKind &kind, const QVariant &ke
                                .toString()
                                .trimmed();
     const QVariantList rows = rowsOf(db, kind, key);
-    for (const QVariant &k : rows) StockDocuments::remove(db, kind.inOutType, k, userId);
+    for (const QVariant &k : rows) StockDocuments::remove(db, kind.inOutType, k, userId, kQuiet);
     if (!number.isEmpty() && kind.inOutType <= Stock::SaleReturn)
         Sql::exec(db, QStringLiteral("DELETE FROM ClientYewu WHERE DanCode = ?"), {number});
     tx.commit();

@@ -17,12 +17,19 @@
 #include "stock/StockTables.h"
 #include "stock/Transfer.h"
 #include "trade/LineEntryDialog.h"
+#include "core/ItemGridModel.h"
+#include "core/RowsModel.h"
+#include "ui/AskText.h"
 #include "ui/Combos.h"
+#include "ui/DataGrid.h"
+#include "ui/GridColumns.h"
+#include "ui/QuickLocate.h"
 #include "ui/FormStyle.h"
 #include "ui/Messages.h"
 #include "ui/MoneyEdit.h"
 #include "ui/Widgets.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QGridLayout>
@@ -31,7 +38,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableWidget>
 #include <QVBoxLayout>
 
 using namespace LineDocumentService;
@@ -57,26 +63,45 @@ LineDocumentWindow::LineDocumentWindow(const Trade::LineDocumentKind &kind, qint
 {
     setObjectName(kind.className);
     setWindowTitle(kind.caption);
+    // The opening line is the kind's own ("进出调拨单"); the closing one is
+    // "退出" + caption in every mode.
+    m_log.setModule(kind.caption);
+    m_log.setLogOpening(false);
     auto *outer = new QVBoxLayout(this);
     buildButtons();
     buildHeader();
-    m_grid = new QTableWidget(this);
+    m_grid = new DataGrid(this);
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
     m_grid->setAccessibleName(kind.caption + QStringLiteral("明细"));
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setAlternatingRowColors(true);
-    m_grid->verticalHeader()->setDefaultSectionSize(22);
-    QStringList cols{QStringLiteral("商品编号"), QStringLiteral("出厂编码"), QStringLiteral("商品名称"), QStringLiteral("型号"),
-                     QStringLiteral("规格"), QStringLiteral("单位"), kind.quantityCaption};
-    if (kind.prices == Trade::PricePair::ListDiscountPrice) cols << QStringLiteral("原价") << QStringLiteral("折扣");
+    const QString moneyMask = MoneyDisplayFormat.isEmpty() ? QStringLiteral("#0.00") : MoneyDisplayFormat;
+    auto col = [&](const char *field, const QString &caption, ColumnKind k = ColumnKind::Text, int width = 80) {
+        GridColumn c{QString::fromLatin1(field), caption, width, k};
+        if (k == ColumnKind::Money) c.format = moneyMask;
+        if (k == ColumnKind::Float) c.format = QStringLiteral("#0.00");
+        return c;
+    };
+    QVector<GridColumn> cols{col("SelfCode", QStringLiteral("商品编号")), col("ChucangCode", QStringLiteral("出厂编码")),
+                             col("GoodsName", QStringLiteral("商品名称"), ColumnKind::Text, 140), col("Model", QStringLiteral("型号")),
+                             col("Style", QStringLiteral("规格")), col("Unit", QStringLiteral("单位"), ColumnKind::Text, 50),
+                             col("Amount", kind.quantityCaption, ColumnKind::Float, 60)};
+    if (kind.prices == Trade::PricePair::ListDiscountPrice) {
+        GridColumn discount = col("Discount", QStringLiteral("折扣"), ColumnKind::Float, 60);
+        discount.format = QStringLiteral("#0.0000");
+        cols << col("OldSalePrice", QStringLiteral("原价"), ColumnKind::Money) << discount;
+    }
     if (kind.prices == Trade::PricePair::OutAndIn)
-        cols << QStringLiteral("出库价格") << QStringLiteral("金额") << QStringLiteral("入库价格") << QStringLiteral("入库金额");
-    else cols << QStringLiteral("价格") << QStringLiteral("金额");
-    cols << QStringLiteral("说明");
-    m_grid->setColumnCount(cols.size());
-    m_grid->setHorizontalHeaderLabels(cols);
-    connect(m_grid, &QTableWidget::cellDoubleClicked, this, [this] {
+        cols << col("SalePrice", QStringLiteral("出库价格"), ColumnKind::Money) << col("Moneys", QStringLiteral("金额"), ColumnKind::Money)
+             << col("InSalePrice", QStringLiteral("入库价格"), ColumnKind::Money) << col("InMoneys", QStringLiteral("入库金额"), ColumnKind::Money);
+    else cols << col("SalePrice", QStringLiteral("价格"), ColumnKind::Money) << col("Moneys", QStringLiteral("金额"), ColumnKind::Money);
+    cols << col("Notes", QStringLiteral("说明"), ColumnKind::Text, 140);
+    QStringList fields;
+    for (const GridColumn &c : cols) fields << c.field;
+    m_rows = new RowsModel(fields, this);
+    m_view = new ItemGridModel(this);
+    m_view->setColumns(cols);
+    m_view->setSourceModel(m_rows);
+    m_grid->setGridModel(m_view);
+    connect(m_grid, &QAbstractItemView::doubleClicked, this, [this] {
         if (m_editing) editLine(false);
     });
     outer->addWidget(m_grid, 1);
@@ -137,6 +162,7 @@ void LineDocumentWindow::buildButtons()
     }
     bar->addStretch();
     add("btnClose", "关闭", [this] {
+        writeCloseLog();
         emit closeRequested();
         if (auto *d = qobject_cast<QDialog *>(window())) d->reject();
     });
@@ -152,8 +178,8 @@ void LineDocumentWindow::buildButtons()
     addLine("btnAddLine", "新增商品", [this] { editLine(true); });
     addLine("btnEditLine", "修改商品", [this] { editLine(false); });
     addLine("btnDeleteLine", "删除商品", [this] {
-        const int r = m_grid->currentRow();
-        if (r < 0 || r >= m_lines.size()) return;
+        const int r = currentLine();
+        if (r < 0) return;
         m_lines.remove(r);
         showLines();
     });
@@ -175,6 +201,12 @@ void LineDocumentWindow::buildButtons()
         }
         showLines();
     });
+    addLine("btnGridColumns", "列设置", [this] { editGridColumns(); });
+    addLine("btnGridReset", "恢复列", [this] { resetGridColumns(); });
+    addLine("btnLocate", "快速定位", [this] { quickLocate(); });
+    // Only sales offer a discount over all lines.
+    if (m_kind.prices == Trade::PricePair::ListDiscountPrice && m_kind.sign > 0)
+        addLine("btnBatchDiscount", "批量折扣", [this] { batchDiscount(); });
     lineBar->addStretch();
 }
 
@@ -251,6 +283,8 @@ void LineDocumentWindow::showEvent(QShowEvent *e)
     if (m_shown) return;
     m_shown = true;
     write_sys_log(uid(), m_kind.caption, m_kind.enterVerb + m_kind.caption);
+    LoadGridColumns(m_grid, m_kind.gridKey);
+    LoadGridColumnOrder(m_grid, m_kind.gridKey + QStringLiteral("_sx"));
     if (m_listMode) {
         requery();
         addDocument();
@@ -263,6 +297,54 @@ void LineDocumentWindow::showEvent(QShowEvent *e)
         showDocument(0);
         if (m_openEdit) editDocument();
     }
+}
+
+int LineDocumentWindow::currentLine() const
+{
+    const int row = m_grid->currentRow();
+    if (row < 0 || row >= m_view->dataRowCount()) return -1;
+    const int line = m_view->sourceRow(row);
+    return line >= 0 && line < m_lines.size() ? line : -1;
+}
+
+void LineDocumentWindow::editGridColumns()
+{
+    if (m_editing) ShowGridColumnDialog(m_grid, m_kind.gridKey, this);
+}
+
+void LineDocumentWindow::resetGridColumns()
+{
+    if (m_editing) ResetGridColumns(m_kind.gridKey);
+}
+
+void LineDocumentWindow::quickLocate()
+{
+    if (!m_editing) return;
+    QuickLocate(m_grid, m_grid->currentColumn() >= 0 ? m_grid->currentColumn() : m_grid->logicalAt(0), this);
+}
+
+bool LineDocumentWindow::batchDiscount()
+{
+    if (!m_editing) return false;
+    const QString answer = AskText(QStringLiteral("批量折扣"), QStringLiteral("提示:请输入折扣(如9折输入0.9)..."), {}, this).trimmed();
+    bool ok = false;
+    const Money factor = Money::parse(answer, &ok);
+    if (answer.isEmpty() || !ok) return false;
+    QVector<GridLine> lines = m_lines;
+    try {
+        Trade::applyDiscount(lines, factor);
+    } catch (const InputError &e) {
+        ShowMessage(QStringLiteral("系统提示"), e.message(), QMessageBox::Warning, this);
+        return false;
+    }
+    setLines(lines);   // the totals once, after every line changed
+    return true;
+}
+
+void LineDocumentWindow::closeEvent(QCloseEvent *e)
+{
+    writeCloseLog();
+    QWidget::closeEvent(e);
 }
 
 void LineDocumentWindow::requery(const QVariant &goTo)
@@ -359,20 +441,29 @@ void LineDocumentWindow::setLines(const QVector<GridLine> &lines)
 
 void LineDocumentWindow::showLines()
 {
-    m_grid->setRowCount(int(m_lines.size()));
-    const bool sale = m_kind.prices == Trade::PricePair::ListDiscountPrice;
     const bool transfer = m_kind.prices == Trade::PricePair::OutAndIn;
-    for (int r = 0; r < m_lines.size(); ++r) {
-        const GridLine &g = m_lines[r];
-        QStringList cells{g.selfCode, g.chucangCode, g.goodsName, g.model, g.style, g.unit, g.line.amount.toString(2)};
-        if (sale)
-            cells << (g.line.oldSalePrice.isValid() ? money(Money::fromVariant(g.line.oldSalePrice)) : QString())
-                  << (g.line.discount.isValid() ? Money::fromVariant(g.line.discount).toString(4) : QString());
-        cells << money(g.line.salePrice) << money(g.moneys());
-        if (transfer) cells << money(g.inSalePrice) << money(g.inMoneys());
-        cells << g.line.notes;
-        for (int c = 0; c < cells.size(); ++c) m_grid->setItem(r, c, new QTableWidgetItem(cells[c]));
+    QVector<QVariantList> rows;
+    rows.reserve(m_lines.size());
+    for (const GridLine &g : m_lines) {
+        QVariantMap v{{QStringLiteral("SelfCode"), g.selfCode},
+                      {QStringLiteral("ChucangCode"), g.chucangCode},
+                      {QStringLiteral("GoodsName"), g.goodsName},
+                      {QStringLiteral("Model"), g.model},
+                      {QStringLiteral("Style"), g.style},
+                      {QStringLiteral("Unit"), g.unit},
+                      {QStringLiteral("Amount"), QVariant::fromValue(g.line.amount)},
+                      {QStringLiteral("OldSalePrice"), g.line.oldSalePrice},
+                      {QStringLiteral("Discount"), g.line.discount},
+                      {QStringLiteral("SalePrice"), QVariant::fromValue(g.line.salePrice)},
+                      {QStringLiteral("Moneys"), QVariant::fromValue(g.moneys())},
+                      {QStringLiteral("InSalePrice"), QVariant::fromValue(g.inSalePrice)},
+                      {QStringLiteral("InMoneys"), QVariant::fromValue(g.inMoneys())},
+                      {QStringLiteral("Notes"), g.line.notes}};
+        QVariantList row;
+        for (const QString &f : m_rows->fields()) row << v.value(f);
+        rows << row;
     }
+    m_rows->setRows(std::move(rows));
     const Trade::Totals t = Trade::totalsOf(m_lines);
     QString maker = m_loaded ? GetStaffName(m_loaded->text(QStringLiteral("ZDMan")).trimmed()) : (DM_data ? DM_data->UserName : QString());
     if (maker.isEmpty() && m_loaded) maker = m_loaded->text(QStringLiteral("ZDMan")).trimmed();
@@ -404,7 +495,9 @@ void LineDocumentWindow::updateState()
     set("btnAudit", browse && numbered && HasRight(m_kind.rightAudit));
     set("btnSave", m_editing && !m_loadFailed);
     set("btnCancel", m_editing);
-    for (const char *n : {"btnAddLine", "btnEditLine", "btnDeleteLine", "btnClearLines", "btnImport", "btnQuery", "btnPickSource"}) set(n, m_editing);
+    for (const char *n : {"btnAddLine", "btnEditLine", "btnDeleteLine", "btnClearLines", "btnImport", "btnQuery", "btnPickSource",
+                          "btnGridColumns", "btnGridReset", "btnLocate", "btnBatchDiscount"})
+        set(n, m_editing);
     if (m_source) m_source->setEnabled(m_editing);
     for (auto it = m_inputs.cbegin(); it != m_inputs.cend(); ++it)
         it.value()->setEnabled(m_editing && it.key() != QLatin1String("InOutNo"));
@@ -543,10 +636,7 @@ bool LineDocumentWindow::saveDocument()
         ShowMessage(QStringLiteral("系统提示"), QStringLiteral("数据保存出错！"), QMessageBox::Critical, this);
         return false;
     }
-    if (auditNow) {
-        write_sys_log(uid(), m_kind.auditLogModule.isEmpty() ? m_kind.caption : m_kind.auditLogModule, m_kind.auditNoun + r.number);
-        if (m_kind.journalKind) runMoneyStep(r.key, false);
-    }
+    if (auditNow && m_kind.journalKind) runMoneyStep(r.key, false);
     ShowMessage(QStringLiteral("系统提示"), QStringLiteral("数据保存成功！"), QMessageBox::Information, this);
     if (!m_listMode) m_openKey = r.key.toLongLong();
     requery(r.key);
@@ -760,8 +850,8 @@ void LineDocumentWindow::editLine(bool add)
         ShowMessage(QStringLiteral("系统提示"), QStringLiteral("请选择销售门店!"), QMessageBox::Warning, this);
         return;
     }
-    const int row = m_grid->currentRow();
-    if (!add && (row < 0 || row >= m_lines.size())) return;
+    const int row = currentLine();
+    if (!add && row < 0) return;
     const qint64 inStore = m_kind.twoRows ? selectedId(QStringLiteral("InStoreID")).toLongLong() : 0;
     for (;;) {
         LineEntryDialog dlg(m_kind, store.toLongLong(), add ? std::nullopt : std::optional<GridLine>(m_lines[row]), this, inStore);
@@ -786,7 +876,7 @@ void OpenLineDocument(int inOutType, qint64 key, bool edit, qint64 sourceKey, QW
     l->addWidget(w);
     dlg.resize(1000, 640);
     dlg.exec();
-    write_sys_log(uid(), kind.caption, QStringLiteral("退出") + kind.caption);
+    w->writeCloseLog();
 }
 
 void OpenSalesDocument(qint64 key, bool edit, QWidget *parent) { OpenLineDocument(Stock::Sale, key, edit, 0, parent); }

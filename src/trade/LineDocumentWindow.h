@@ -1,4 +1,5 @@
 #pragma once
+#include "core/ScreenLog.h"
 #include "trade/LineDocumentService.h"
 
 #include <QDialog>
@@ -10,7 +11,9 @@ class QDateTimeEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTableWidget;
+class DataGrid;
+class ItemGridModel;
+class RowsModel;
 class TMoneyEdit;
 
 // The line-document window of every kind: a list mode (tab) over the
@@ -45,6 +48,18 @@ public:
     bool loadSource(const QString &number);
     void movePrior();
     void moveNext();
+    // The line grid's "列设置", "恢复列", "快速定位" and, for sales,
+    // "批量折扣" (edit state only, as every line command).
+    void editGridColumns();
+    void resetGridColumns();
+    void quickLocate();
+    bool batchDiscount();
+    DataGrid *grid() const { return m_grid; }
+    // The line (index into lines()) under the grid's current row, -1 when none.
+    int currentLine() const;
+    // "退出" + caption, once however the window goes (its close button, the
+    // tab's close box, the modal dialog closing).
+    void writeCloseLog() { m_log.closed(); }
     // Test hook: how the document is printed (true when it reached paper).
     using PrintHook = std::function<bool(const Record &header, const QVector<Trade::GridLine> &lines)>;
     static void setPrintHook(PrintHook hook);
@@ -58,6 +73,7 @@ signals:
 
 protected:
     void showEvent(QShowEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
 
 private:
     void buildHeader();
@@ -91,9 +107,12 @@ private:
     QHash<QString, QWidget *> m_inputs;
     QHash<QString, QPushButton *> m_buttons;
     QLineEdit *m_source = nullptr;
-    QTableWidget *m_grid = nullptr;
+    DataGrid *m_grid = nullptr;
+    RowsModel *m_rows = nullptr;
+    ItemGridModel *m_view = nullptr;
     QLabel *m_status = nullptr;
     QDateTimeEdit *m_date = nullptr;
+    ScreenLog m_log;
 };
 
 // Opens a window of the kind modally on one document (the stock movement

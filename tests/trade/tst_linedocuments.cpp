@@ -161,6 +161,117 @@ private slots:
         QCOMPARE(f.count("ClientYewu"), type == Stock::Transfer ? 1 : 0);
     }
 
+    // Every action of every kind writes its own log line exactly once, in
+    // the window's words and under its menu: the ledger below adds none.
+    void eachActionLoggedOnce_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("menu");
+        QTest::addColumn<QString>("saved");
+        QTest::addColumn<QString>("printed");
+        QTest::addColumn<QString>("auditMenu");
+        QTest::addColumn<QString>("audited");
+        QTest::addColumn<QString>("deleted");
+        QTest::newRow("purchase receipt") << int(Stock::PurchaseReceipt) << "采购入库单" << "采购入库单号：" << "打印采购入库单号："
+                                          << "采购入库单" << "审核采购入库单号：" << "删除采购入库单号：";
+        QTest::newRow("purchase return") << int(Stock::PurchaseReturn) << "采购退货单" << "采购退货单号：" << "打印采购退货单号："
+                                         << "采购退货单" << "审核采购退货单号：" << "删除采购退货单号：";
+        QTest::newRow("sale") << int(Stock::Sale) << "销售单" << "销售单号：" << "打印销售单号："
+                              << "销售单" << "审核销售单号：" << "删除销售单号：";
+        QTest::newRow("sales return") << int(Stock::SaleReturn) << "销售退货单" << "销售退货单号：" << "打印销售退货单号："
+                                      << "销售单" << "审核销售单号：" << "删除销售退货单号：";
+        QTest::newRow("transfer") << int(Stock::Transfer) << "调拨单" << "调拨单号：" << "打印调拨单号："
+                                  << "调拨单" << "审核调拨单号：" << "删除调拨单号：";
+    }
+    void eachActionLoggedOnce()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, menu);
+        QFETCH(QString, saved);
+        QFETCH(QString, printed);
+        QFETCH(QString, auditMenu);
+        QFETCH(QString, audited);
+        QFETCH(QString, deleted);
+        Fixture f;
+        f.stockUp(f.battery, "10");
+        const auto &kind = lineDocumentKind(type);
+        const bool returning = kind.sign < 0;
+        const char *amount = returning ? "-2" : "2";
+        using Entry = QPair<QString, QString>;
+        qint64 mark = 0;
+        auto since = [&] {
+            QList<Entry> out;
+            for (const auto &r : Sql::rows(f.db, QStringLiteral("SELECT c_menu, c_remarks FROM z_sys_log WHERE i_id > ? ORDER BY i_id"), {mark}))
+                out << Entry{r.value(0).toString(), r.value(1).toString()};
+            mark = Sql::scalar(f.db, QStringLiteral("SELECT COALESCE(MAX(i_id), 0) FROM z_sys_log")).toLongLong();
+            return out;
+        };
+        since();
+
+        const SaveResult r = f.save(type, {Fixture::line(f.battery, amount, "12")});
+        QCOMPARE(since(), (QList<Entry>{{menu, saved + r.number}}));
+        markPrinted(f.db, kind, r.key, kAdmin, false);
+        QCOMPARE(since(), (QList<Entry>{{menu, printed + r.number}}));
+        audit(f.db, kind, r.key, kAdmin);
+        QCOMPARE(since(), (QList<Entry>{{auditMenu, audited + r.number}}));
+
+        const SaveResult other = f.save(type, {Fixture::line(f.battery, amount, "12")});
+        since();
+        markPrinted(f.db, kind, other.key, kAdmin, true);
+        QCOMPARE(since(), (QList<Entry>{{auditMenu, audited + other.number}, {menu, printed + other.number}}));
+
+        const SaveResult gone = f.save(type, {Fixture::line(f.battery, amount, "12")});
+        since();
+        remove(f.db, kind, gone.key, kAdmin);
+        QCOMPARE(since(), (QList<Entry>{{menu, deleted + gone.number}}));
+
+        if (kind.salesAudit) {
+            // Audited by the save itself (parameter 31 at 0).
+            const SaveResult atSave = f.save(type, {Fixture::line(f.battery, amount, "12")}, true);
+            QCOMPARE(since(), (QList<Entry>{{auditMenu, audited + atSave.number}, {menu, saved + atSave.number}}));
+        }
+    }
+
+    // "批量折扣": price = list price × factor to 4 decimals on every line;
+    // a line without a list price discounts the price it showed.
+    void batchDiscount_data()
+    {
+        QTest::addColumn<QString>("listPrice");   // empty: none (an imported line)
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("factor");
+        QTest::addColumn<QString>("newPrice");
+        QTest::addColumn<QString>("newList");
+        QTest::newRow("nine tenths") << "100" << "100" << "0.9" << "90" << "100";
+        QTest::newRow("from the list price, not the price") << "100" << "80" << "0.5" << "50" << "100";
+        QTest::newRow("rounded to 4 decimals") << "12.3457" << "12.3457" << "0.3333" << "4.1148" << "12.3457";
+        QTest::newRow("no list price") << "" << "33.33" << "0.85" << "28.3305" << "33.33";
+        QTest::newRow("free") << "20" << "20" << "0" << "0" << "20";
+    }
+    void batchDiscount()
+    {
+        QFETCH(QString, listPrice);
+        QFETCH(QString, price);
+        QFETCH(QString, factor);
+        QFETCH(QString, newPrice);
+        QFETCH(QString, newList);
+        GridLine g = Fixture::line(1, "3", price.toLatin1().constData());
+        if (!listPrice.isEmpty()) g.line.oldSalePrice = QVariant::fromValue(Money::parse(listPrice));
+        QVector<GridLine> lines{g, g};
+        Trade::applyDiscount(lines, Money::parse(factor));
+        for (const GridLine &l : lines) {
+            QCOMPARE(l.line.salePrice, Money::parse(newPrice));
+            QCOMPARE(Money::fromVariant(l.line.oldSalePrice), Money::parse(newList));
+            QCOMPARE(Money::fromVariant(l.line.discount), Money::parse(factor));
+        }
+        QCOMPARE(Trade::totalsOf(lines).amount, (Money::parse(newPrice) * m("3")).rounded(4) * 2);
+    }
+    void batchDiscountRefusesANegativeFactor()
+    {
+        QVector<GridLine> lines{Fixture::line(1, "1", "10")};
+        QCOMPARE(refusal([&] { Trade::applyDiscount(lines, m("-0.5")); }), QStringLiteral("折扣输入错误！"));
+        QCOMPARE(lines[0].line.salePrice, m("10"));
+    }
+
     // A line that cannot be written fails the whole save: no header, no
     // lines, no number used.
     void failingLineFailsTheSave()
