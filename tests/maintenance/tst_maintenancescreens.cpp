@@ -52,6 +52,18 @@ void fillMaintenance(TVehicleDocEdit &dlg)
     if (depart->currentIndex() < 0 && depart->count() > 0) depart->setCurrentIndex(0);
 }
 
+// A saved maintenance document of 浙A1 (not printed).
+QVariant addMaintenance(const Database &db, const QDate &next = {})
+{
+    Record doc(&M::table());
+    for (const auto &[c, v] : std::initializer_list<std::pair<const char *, QVariant>>{
+             {"CarCPH", QStringLiteral("浙A1")}, {"DanLianxiName", QStringLiteral("快修厂")}, {"RanyouType", 1},
+             {"DanjuName", QStringLiteral("保养")}, {"JsMan", QStringLiteral("ADMIN")}, {"DepartID", 1}, {"BeginDate", db.serverNow()}})
+        doc.setValue(QString::fromLatin1(c), v);
+    if (next.isValid()) doc.setValue(QStringLiteral("NextDate"), next);
+    return M::saveMaintenance(db, std::nullopt, doc, QStringLiteral("ADMIN")).key;
+}
+
 } // namespace
 
 class TestMaintenanceScreens : public QObject {
@@ -92,13 +104,7 @@ private slots:
     void listAuditMovesTheDate()
     {
         Database db = session();
-        Record doc(&M::table());
-        for (const auto &[c, v] : std::initializer_list<std::pair<const char *, QVariant>>{
-                 {"CarCPH", QStringLiteral("浙A1")}, {"DanLianxiName", QStringLiteral("快修厂")}, {"RanyouType", 1},
-                 {"DanjuName", QStringLiteral("保养")}, {"JsMan", QStringLiteral("ADMIN")}, {"DepartID", 1}, {"NextDate", QDate(2027, 2, 1)},
-                 {"BeginDate", db.serverNow()}})
-            doc.setValue(QString::fromLatin1(c), v);
-        const QVariant key = M::saveMaintenance(db, std::nullopt, doc, QStringLiteral("ADMIN")).key;
+        const QVariant key = addMaintenance(db, QDate(2027, 2, 1));
         Documents::markPrinted(db, M::maintenanceKind(), key, QStringLiteral("ADMIN"));
 
         MessageRecorder messages;
@@ -130,12 +136,7 @@ private slots:
     void listPrintMarksOnlyAfterThePrint()
     {
         Database db = session();
-        Record doc(&M::table());
-        for (const auto &[c, v] : std::initializer_list<std::pair<const char *, QVariant>>{
-                 {"CarCPH", QStringLiteral("浙A1")}, {"DanLianxiName", QStringLiteral("快修厂")}, {"RanyouType", 1},
-                 {"DanjuName", QStringLiteral("保养")}, {"JsMan", QStringLiteral("ADMIN")}, {"DepartID", 1}, {"BeginDate", db.serverNow()}})
-            doc.setValue(QString::fromLatin1(c), v);
-        const QVariant key = M::saveMaintenance(db, std::nullopt, doc, QStringLiteral("ADMIN")).key;
+        const QVariant key = addMaintenance(db);
         bool goesOut = false;
         int shown = 0;
         setPrintOutput([&](const Printing::PreparedPrint &, PrintJob::Mode) {
