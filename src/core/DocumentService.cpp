@@ -49,6 +49,13 @@ qint64 currentFlags(const Database &db, const DocumentKind &kind, const QVariant
     return rows.first().value(0).toLongLong();
 }
 
+// The refusal of the first rule the flags break, if any.
+void refuseByRules(const StateAction &action, qint64 flags)
+{
+    for (const BitRule &r : action.rules)
+        if (((flags & r.bit) == r.bit) != r.mustBeSet) throw RuleError(r.message);
+}
+
 void writeLog(const Database &db, const DocumentKind &kind, const QString &userId, const QString &verb, const QString &number)
 {
     if (kind.logModule.isEmpty()) return;
@@ -91,8 +98,7 @@ Record runAction(const Database &db, const DocumentKind &kind, const StateAction
                                        setBinds + QVariantList{key} + type.binds + QVariantList{mask, mustSet});
     if (changed == 0) {
         const qint64 found = currentFlags(db, kind, key);
-        for (const BitRule &r : action.rules)
-            if (((found & r.bit) == r.bit) != r.mustBeSet) throw RuleError(r.message);
+        refuseByRules(action, found);
         throw RuleError(changedMessage());
     }
     const std::optional<Record> doc = load(db, kind, key);
@@ -259,13 +265,33 @@ Record reverse(const Database &db, const DocumentKind &kind, const QVariant &key
     return change(db, kind, kind.reverseAction(), key, userId, also);
 }
 
-Record markPrinted(const Database &db, const DocumentKind &kind, const QVariant &key, const QString &userId)
+namespace {
+
+StateAction printAction(const DocumentKind &kind)
 {
     StateAction a;
     a.verb = QStringLiteral("打印");
     a.right = kind.rights.print;
     if (kind.printOnce) a.rules << BitRule{kind.printedBit, false, QStringLiteral("该单已经打印,只能特权打印!")};
     a.setBits = kind.printedBit;
+    return a;
+}
+
+} // namespace
+
+Record checkPrintable(const Database &db, const DocumentKind &kind, const QVariant &key, const QString &userId)
+{
+    const StateAction a = printAction(kind);
+    requireRight(db, userId, a.right, a.verb);
+    const std::optional<Record> doc = load(db, kind, key);
+    if (!doc) throw RuleError(goneMessage());
+    refuseByRules(a, doc->integer(kind.flagsColumn));
+    return *doc;
+}
+
+Record markPrinted(const Database &db, const DocumentKind &kind, const QVariant &key, const QString &userId)
+{
+    const StateAction a = printAction(kind);
     const QString count = kind.table->require(kind.printCountColumn).name;
     const QString man = kind.table->require(kind.printManColumn).name;
     const QString date = kind.table->require(kind.printDateColumn).name;

@@ -137,6 +137,11 @@ Record change(const Database &db, const DocumentKind &kind, const StateAction &a
 Record audit(const Database &db, const DocumentKind &kind, const QVariant &key, const QString &userId, const AlsoDo &also = {});
 Record unaudit(const Database &db, const DocumentKind &kind, const QVariant &key, const QString &userId, const AlsoDo &also = {});
 Record reverse(const Database &db, const DocumentKind &kind, const QVariant &key, const QString &userId, const AlsoDo &also = {});
+// The refusals markPrinted would give now (the print right, a document gone
+// or of another kind, a printOnce document already printed), without writing
+// anything; returns the document as it is. Run before the print dialog, so a
+// refused print is never shown, and markPrinted only after the print went out.
+Record checkPrintable(const Database &db, const DocumentKind &kind, const QVariant &key, const QString &userId);
 // Marks the document printed: count + 1, the printed bit, the first printer
 // and the first print time kept. Checks the print right (refusal "你没有打印
 // 单据的权限不能打印!").

@@ -120,18 +120,8 @@ bool PrintAndMarkApprovable(const A::Kind &kind, qint64 key, QWidget *parent)
 {
     // The document counts as printed only once it went to paper (or PDF):
     // a missing template, a printer error or a cancelled print marks nothing.
-    if (!PrintApprovable(kind, key, parent)) return false;
-    try {
-        A::markPrinted(appDatabase(), kind, key, userId());
-    } catch (const RuleError &e) {
-        ShowInfo(e.message(), parent);
-        return false;
-    } catch (const std::exception &e) {
-        LogError(e, QStringLiteral("UnitApprovable"), QStringLiteral("btnPrintClick"), s("打印"));
-        ShowInfo(s("打印出现错误，请检查原因！"), parent);
-        return false;
-    }
-    return true;
+    return PrintThenMark(appDatabase(), kind.doc, key, userId(), [&](const Record &) { return PrintApprovable(kind, key, parent); },
+                         parent);
 }
 
 // ---------------------------------------------------------------- edit window
@@ -160,13 +150,6 @@ TApprovableEdit::TApprovableEdit(const A::Kind &kind, QWidget *parent) : TDocume
     fields << Bind::memo("SkNote").titled(w.content).wide(2) << Bind::memo("Note").titled(isExpenseClaim(kind) ? s("备注") : s("备    注")).wide(2);
     addFields(fields, 2);
     addDocumentButtons(Save | SavePrint | Close);
-    // "保存打印" prints before it marks the document printed.
-    if (auto *b = findChild<QPushButton *>(QStringLiteral("btnSavePrint"))) {
-        b->disconnect(this);
-        connect(b, &QPushButton::clicked, this, [this] {
-            if (saveRecord() && PrintAndMarkApprovable(m_kind, currentKey().toLongLong(), this)) accept();
-        });
-    }
     if (kind.inOutType == A::Reimbursement)
         for (const char *c : {"SKMoneys", "DikouMoneys"})
             if (auto *e = input<TMoneyEdit>(QString::fromLatin1(c))) connect(e, &QLineEdit::textChanged, this, [this] { recomputePaid(); });
@@ -210,10 +193,7 @@ QVariant TApprovableEdit::writeRecord(const Database &db, const std::optional<Re
     return A::save(db, m_kind, loaded, current, userId()).key;
 }
 
-void TApprovableEdit::printOut(const Record &document)
-{
-    PrintApprovable(m_kind, document.key().toLongLong(), this);
-}
+bool TApprovableEdit::printOut(const Record &document) { return PrintApprovable(m_kind, document.key().toLongLong(), this); }
 
 void EditApprovable(const A::Kind &kind, const QVariant &key, QWidget *parent)
 {
@@ -323,16 +303,9 @@ void TApprovableList::changeDocument()
     refreshQuery();
 }
 
-bool TApprovableList::printDocument()
-{
-    QVariant key;
-    if (!currentDocument(&key, nullptr)) return false;
-    const bool ok = PrintAndMarkApprovable(m_kind, key.toLongLong(), this);
-    refreshQuery();
-    return ok;
-}
+bool TApprovableList::printDocument() { return printCurrent(); }
 
-void TApprovableList::printOut(const Record &document) { PrintApprovable(m_kind, document.key().toLongLong(), this); }
+bool TApprovableList::printOut(const Record &document) { return PrintApprovable(m_kind, document.key().toLongLong(), this); }
 
 int TApprovableList::printSelected()
 {

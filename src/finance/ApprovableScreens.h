@@ -7,7 +7,8 @@ class QLabel;
 
 // The edit window of an approvable document (expense application,
 // reimbursement, other income, other expense): the kind's fields and
-// checks, "保存" and "保存打印" (marks printed, prints the kind's template).
+// checks, "保存" and "保存打印" (prints the kind's template, then marks the
+// document printed).
 class TApprovableEdit : public TDocumentEditor {
     Q_OBJECT
 public:
@@ -19,7 +20,7 @@ public:
 protected:
     void validate(const Record &record) const override;
     QVariant writeRecord(const Database &db, const std::optional<Record> &loaded, const Record &current) override;
-    void printOut(const Record &document) override;
+    bool printOut(const Record &document) override;
 
 private:
     void recomputePaid();
@@ -46,7 +47,7 @@ protected:
     void afterQuery() override;
     void updateButtons() override;
     void rowActivated(int row) override;
-    void printOut(const Record &document) override;
+    bool printOut(const Record &document) override;
 
 private:
     const Approvable::Kind &m_kind;

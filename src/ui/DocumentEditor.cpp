@@ -30,6 +30,36 @@ void reportActionError(const std::exception &e, const QString &unit, const QStri
 
 } // namespace
 
+bool PrintThenMark(const Database &db, const Documents::DocumentKind &kind, const QVariant &key, const QString &userId,
+                   const std::function<bool(const Record &)> &out, QWidget *parent)
+{
+    const QString verb = QStringLiteral("打印");
+    const QString unit = parent ? parent->objectName() : QString();
+    std::optional<Record> doc;
+    try {
+        doc = Documents::checkPrintable(db, kind, key, userId);
+    } catch (const RuleError &e) {
+        ShowInfo(e.message(), parent);
+        return false;
+    } catch (const std::exception &e) {
+        reportActionError(e, unit, verb, parent);
+        return false;
+    }
+    // No transaction is open while the print dialog or preview is up; a
+    // cancelled or failed print leaves the document as it was.
+    if (!out || !out(*doc)) return false;
+    try {
+        Documents::markPrinted(db, kind, key, userId);
+    } catch (const RuleError &e) {
+        ShowInfo(e.message(), parent);
+        return false;
+    } catch (const std::exception &e) {
+        reportActionError(e, unit, verb, parent);
+        return false;
+    }
+    return true;
+}
+
 TDocumentEditor::TDocumentEditor(const Documents::DocumentKind &kind, QWidget *parent)
     : TBoundEditor(*kind.table, parent), m_kind(kind)
 {
@@ -152,12 +182,10 @@ bool TDocumentEditor::runAction(const QString &verb, const std::function<Record(
 
 bool TDocumentEditor::printDocument()
 {
-    std::optional<Record> printed;
-    const bool ok = runAction(QStringLiteral("打印"), [&](const Database &db) {
-        printed = Documents::markPrinted(db, m_kind, currentKey(), userId());
-        return *printed;
-    });
-    if (ok && printed) printOut(*printed);
+    if (!loadedRecord()) return false;
+    const QVariant key = currentKey();
+    const bool ok = PrintThenMark(database(), m_kind, key, userId(), [this](const Record &doc) { return printOut(doc); }, this);
+    loadRecord(key);
     return ok;
 }
 
@@ -262,9 +290,11 @@ bool TDocumentListScreen::runAction(const QString &verb, const std::function<voi
 
 bool TDocumentListScreen::printCurrent()
 {
-    return runAction(QStringLiteral("打印"), [this](const Database &db, const QVariant &key) {
-        printOut(Documents::markPrinted(db, m_kind, key, sessionUser()));
-    });
+    QVariant key;
+    if (!currentDocument(&key, nullptr)) return false;
+    const bool ok = PrintThenMark(appDatabase(), m_kind, key, sessionUser(), [this](const Record &doc) { return printOut(doc); }, this);
+    refreshQuery();
+    return ok;
 }
 
 bool TDocumentListScreen::auditCurrent()

@@ -6,6 +6,15 @@
 class QLabel;
 class QPushButton;
 
+// Prints a document and marks it printed only when the print went out:
+// first the refusals of Documents::markPrinted, with nothing written and no
+// dialog shown for a refused print; then `out` (the dialog, preview or PDF),
+// with no transaction open; then markPrinted in its own short transaction.
+// Refusals and errors are told to the operator ("打印出错！" for a database
+// error); true when printed and marked.
+bool PrintThenMark(const Database &db, const Documents::DocumentKind &kind, const QVariant &key, const QString &userId,
+                   const std::function<bool(const Record &)> &out, QWidget *parent);
+
 // Base of the document windows (maintenance and charging records, expense
 // and income documents, invoices, work plans...): a bound editor over a
 // declared document kind. The number is drawn on the first save inside the
@@ -33,7 +42,9 @@ public:
     enum Button { Save = 1, SavePrint = 2, Audit = 4, Unaudit = 8, Close = 16 };
     void addDocumentButtons(int buttons);
 
-    // Each action tells the operator its outcome; true on success.
+    // Each action tells the operator its outcome; true on success. Printing
+    // checks first, prints (printOut), and marks the document printed only
+    // after the print went out; saveAndPrint saves first.
     bool printDocument();
     bool saveAndPrint();
     bool auditDocument();
@@ -47,8 +58,11 @@ protected:
     void afterSave(const QVariant &key) override;
     void modeChanged() override;
 
-    // Renders the printed document (after it was marked printed).
-    virtual void printOut(const Record &document) { Q_UNUSED(document); }
+    // Prints the document (as it is in the database) and tells the operator
+    // of a failure; true only when the print or PDF went out, which is when
+    // the document is then marked printed. A window without a layout prints
+    // nothing and marks nothing.
+    virtual bool printOut(const Record &document) { Q_UNUSED(document); return false; }
     // Work of the audit on other tables, inside the audit's transaction.
     virtual void alsoOnAudit(const Database &db, const Record &document) { Q_UNUSED(db); Q_UNUSED(document); }
     // Work of the red reversal (the negative copy), inside its transaction.
@@ -88,7 +102,8 @@ public:
 
 protected:
     void updateButtons() override;
-    virtual void printOut(const Record &document) { Q_UNUSED(document); }
+    // As TDocumentEditor::printOut.
+    virtual bool printOut(const Record &document) { Q_UNUSED(document); return false; }
     virtual void alsoOnAudit(const Database &db, const Record &document) { Q_UNUSED(db); Q_UNUSED(document); }
     // The current row's key and flags; false without a current row.
     bool currentDocument(QVariant *key, qint64 *flags) const;

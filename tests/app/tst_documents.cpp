@@ -212,6 +212,49 @@ private slots:
         QCOMPARE(auditor, told[0].isEmpty() ? QStringLiteral("W1") : QStringLiteral("W2"));
     }
 
+    // The check before the print dialog refuses what marking would refuse,
+    // and writes nothing either way.
+    void printCheckRefusesWithoutWriting_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<qint64>("flags");
+        QTest::addColumn<bool>("printOnce");
+        QTest::addColumn<bool>("otherType");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("printable") << QStringLiteral("ADMIN") << qint64(0) << true << false << QString();
+        QTest::newRow("printed again, kind may reprint") << QStringLiteral("ADMIN") << qint64(1) << false << false << QString();
+        QTest::newRow("printed, kind prints once") << QStringLiteral("ADMIN") << qint64(3) << true << false
+                                                   << QStringLiteral("该单已经打印,只能特权打印!");
+        QTest::newRow("no print right") << QStringLiteral("X9") << qint64(0) << false << false << QStringLiteral("你没有打印单据的权限不能打印!");
+        QTest::newRow("row of another kind") << QStringLiteral("ADMIN") << qint64(0) << false << true << D::goneMessage();
+        QTest::newRow("deleted meanwhile") << QStringLiteral("ADMIN") << qint64(-1) << false << false << D::goneMessage();
+    }
+
+    void printCheckRefusesWithoutWriting()
+    {
+        QFETCH(QString, user);
+        QFETCH(qint64, flags);
+        QFETCH(bool, printOnce);
+        QFETCH(bool, otherType);
+        QFETCH(QString, refusal);
+        Database db = TestDb::fresh();
+        const QVariant key = saved(db);
+        if (flags < 0)
+            Sql::exec(db, QStringLiteral("DELETE FROM CarFuzhuInfo WHERE Recnum = ?"), {key});
+        else
+            Sql::exec(db, QStringLiteral("UPDATE CarFuzhuInfo SET DanjuFlag = ?, DanjuType = ? WHERE Recnum = ?"),
+                      {flags, otherType ? 5 : 3, key});
+        D::DocumentKind kind = maintenance();
+        kind.printOnce = printOnce;
+        const QString got = ::refusal([&] {
+            const Record doc = D::checkPrintable(db, kind, key, user);
+            QCOMPARE(doc.key(), key);
+        });
+        QCOMPARE(got, refusal);
+        if (flags >= 0) QCOMPARE(flagsOf(db, key), flags);
+        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM CarFuzhuInfo WHERE COALESCE(PrintNum, 0) <> 0 OR PrintMan IS NOT NULL")), 0);
+    }
+
     void printingKeepsTheFirstPrinter()
     {
         Database db = TestDb::fresh();

@@ -7,6 +7,7 @@
 #include "service/ServiceScreens.h"
 #include "shell/ScreenRegistry.h"
 #include "core/RowsModel.h"
+#include "printing/PrintDialogs.h"
 #include "ui/DataGrid.h"
 #include "ui/MoneyEdit.h"
 #include "vehicles/MaintenanceScreens.h"
@@ -51,11 +52,25 @@ void fillMaintenance(TVehicleDocEdit &dlg)
     if (depart->currentIndex() < 0 && depart->count() > 0) depart->setCurrentIndex(0);
 }
 
+// A saved maintenance document of 浙A1 (not printed).
+QVariant addMaintenance(const Database &db, const QDate &next = {})
+{
+    Record doc(&M::table());
+    for (const auto &[c, v] : std::initializer_list<std::pair<const char *, QVariant>>{
+             {"CarCPH", QStringLiteral("浙A1")}, {"DanLianxiName", QStringLiteral("快修厂")}, {"RanyouType", 1},
+             {"DanjuName", QStringLiteral("保养")}, {"JsMan", QStringLiteral("ADMIN")}, {"DepartID", 1}, {"BeginDate", db.serverNow()}})
+        doc.setValue(QString::fromLatin1(c), v);
+    if (next.isValid()) doc.setValue(QStringLiteral("NextDate"), next);
+    return M::saveMaintenance(db, std::nullopt, doc, QStringLiteral("ADMIN")).key;
+}
+
 } // namespace
 
 class TestMaintenanceScreens : public QObject {
     Q_OBJECT
 private slots:
+    void cleanup() { setPrintOutput({}); }
+
     void registered()
     {
         registerAllScreens();
@@ -89,13 +104,7 @@ private slots:
     void listAuditMovesTheDate()
     {
         Database db = session();
-        Record doc(&M::table());
-        for (const auto &[c, v] : std::initializer_list<std::pair<const char *, QVariant>>{
-                 {"CarCPH", QStringLiteral("浙A1")}, {"DanLianxiName", QStringLiteral("快修厂")}, {"RanyouType", 1},
-                 {"DanjuName", QStringLiteral("保养")}, {"JsMan", QStringLiteral("ADMIN")}, {"DepartID", 1}, {"NextDate", QDate(2027, 2, 1)},
-                 {"BeginDate", db.serverNow()}})
-            doc.setValue(QString::fromLatin1(c), v);
-        const QVariant key = M::saveMaintenance(db, std::nullopt, doc, QStringLiteral("ADMIN")).key;
+        const QVariant key = addMaintenance(db, QDate(2027, 2, 1));
         Documents::markPrinted(db, M::maintenanceKind(), key, QStringLiteral("ADMIN"));
 
         MessageRecorder messages;
@@ -121,6 +130,40 @@ private slots:
         QVERIFY2(stats.summaryLabel()->text().startsWith(QStringLiteral("维保次数：：1")), qPrintable(stats.summaryLabel()->text()));
         stats.resize(900, 500);
         stats.grab().save(QStringLiteral("/tmp/maint_stats.png"));
+    }
+
+    // The list's "打印" counts the document printed only once the print went out.
+    void listPrintMarksOnlyAfterThePrint()
+    {
+        Database db = session();
+        const QVariant key = addMaintenance(db);
+        bool goesOut = false;
+        int shown = 0;
+        setPrintOutput([&](const Printing::PreparedPrint &, PrintJob::Mode) {
+            ++shown;
+            return goesOut;
+        });
+        const auto printState = [&] {
+            return Sql::rows(db, QStringLiteral("SELECT COALESCE(DanjuFlag, 0), COALESCE(PrintNum, 0) FROM CarFuzhuInfo WHERE Recnum = ?"), {key})
+                .first();
+        };
+        MessageRecorder messages;
+        TFrmCarBaoYang list;
+        list.show();
+        list.runQuery();
+        QCOMPARE(list.model()->rowCount(), 1);
+        list.grid()->setCurrentIndex(list.model()->index(0, 0));
+        QVERIFY(!list.printCurrentDocument());
+        QCOMPARE(shown, 1);
+        QCOMPARE(printState().value(0).toLongLong() & 1, qint64(0));
+        QCOMPARE(printState().value(1).toInt(), 0);
+
+        goesOut = true;
+        list.grid()->setCurrentIndex(list.model()->index(0, 0));
+        QVERIFY(list.printCurrentDocument());
+        QCOMPARE(shown, 2);
+        QCOMPARE(printState().value(0).toLongLong() & 1, qint64(1));
+        QCOMPARE(printState().value(1).toInt(), 1);
     }
 
     void complaintDialogRefusesAndSaves()

@@ -64,7 +64,7 @@ protected:
 // A maintenance document window as the next issues will write them.
 class TFrmTestMaintenance : public TDocumentEditor {
 public:
-    TFrmTestMaintenance() : TDocumentEditor(maintenance())
+    explicit TFrmTestMaintenance(const Documents::DocumentKind &kind = maintenance()) : TDocumentEditor(kind)
     {
         setObjectName(QStringLiteral("TFrmTestMaintenance"));
         setBaseCaption(QStringLiteral("维修保养"), QStringLiteral("添加"), QStringLiteral("修改"));
@@ -79,10 +79,61 @@ public:
         addDocumentButtons(Save | SavePrint | Audit | Unaudit | Close);
     }
     int printed = 0;
+    bool goesOut = true;          // false: the operator cancels, or the printer fails
+    bool inTransaction = false;   // a transaction was open while printing
 
 protected:
-    void printOut(const Record &) override { ++printed; }
+    bool printOut(const Record &) override
+    {
+        ++printed;
+        inTransaction = inTransaction || database().transactionDepth() > 0;
+        return goesOut;
+    }
 };
+
+// Maintenance printed once only: the second print is refused.
+const Documents::DocumentKind &printOnceMaintenance()
+{
+    static const Documents::DocumentKind kind = [] {
+        Documents::DocumentKind k = maintenance();
+        k.printOnce = true;
+        return k;
+    }();
+    return kind;
+}
+
+// A maintenance list with the document buttons; prints like the window.
+class TestDocList : public TDocumentListScreen {
+public:
+    TestDocList() : TDocumentListScreen(maintenance())
+    {
+        setScreenName(QStringLiteral("维修保养"));
+        setGridSection(QStringLiteral("DBGrid1_TestDocs"));
+        setColumns({{QStringLiteral("Danhao"), QStringLiteral("单据编号")}, {QStringLiteral("InoutName"), QStringLiteral("单据状态")}});
+        setBaseQuery(QStringLiteral("SELECT a.Recnum, a.Danhao, a.DanjuFlag, ") + stateColumn() + QStringLiteral(" FROM CarFuzhuInfo a"),
+                     QStringLiteral("a.DanjuType = 3"));
+        addDocumentButtons(Print | Audit | Unaudit | Delete);
+    }
+    int printed = 0;
+    bool goesOut = true;
+
+protected:
+    bool printOut(const Record &) override
+    {
+        ++printed;
+        return goesOut;
+    }
+};
+
+struct PrintState {
+    qint64 flags = 0;
+    int count = 0;
+};
+PrintState printState(const Database &db, const QVariant &key)
+{
+    const auto rows = Sql::rows(db, QStringLiteral("SELECT COALESCE(DanjuFlag, 0), COALESCE(PrintNum, 0) FROM CarFuzhuInfo WHERE Recnum = ?"), {key});
+    return rows.isEmpty() ? PrintState{} : PrintState{rows.first().value(0).toLongLong(), rows.first().value(1).toInt()};
+}
 
 Database freshSession()
 {
@@ -375,24 +426,101 @@ private slots:
         QVERIFY(!existing.saveRecord());
     }
 
+    // The window prints first and marks the document printed only when the
+    // print went out, with no transaction open while the dialog is up.
+    void printMarksOnlyWhatWentOut_data()
+    {
+        QTest::addColumn<bool>("saveFirst");
+        QTest::addColumn<bool>("goesOut");
+        QTest::newRow("print, cancelled") << false << false;
+        QTest::newRow("print, went out") << false << true;
+        QTest::newRow("save and print, cancelled") << true << false;
+        QTest::newRow("save and print, went out") << true << true;
+    }
+
+    void printMarksOnlyWhatWentOut()
+    {
+        QFETCH(bool, saveFirst);
+        QFETCH(bool, goesOut);
+        Database db = freshSession();
+        const QVariant key = Documents::save(db, maintenance(), std::nullopt, newMaintenance(), QStringLiteral("ADMIN")).key;
+        TFrmTestMaintenance w;
+        w.goesOut = goesOut;
+        w.setMode(EditMode::Edit);
+        QVERIFY(w.loadRecord(key));
+        if (saveFirst) w.input<QLineEdit>(QStringLiteral("DanPrice"))->setText(QStringLiteral("70"));
+        MessageRecorder messages;
+        QCOMPARE(saveFirst ? w.saveAndPrint() : w.printDocument(), goesOut);
+        QCOMPARE(w.printed, 1);
+        QVERIFY(!w.inTransaction);
+        const PrintState state = printState(db, key);
+        QCOMPARE(state.flags, goesOut ? qint64(1) : qint64(0));
+        QCOMPARE(state.count, goesOut ? 1 : 0);
+        QCOMPARE(w.stateLabel()->text(), goesOut ? QStringLiteral("已打印未审核") : QStringLiteral("未打印未审核"));
+        if (saveFirst)   // the save stands either way
+            QCOMPARE(Documents::load(db, maintenance(), key)->money(QStringLiteral("DanPrice")), Money::fromInt(70));
+    }
+
+    void printOnceKindRefusesBeforeAnyDialog()
+    {
+        Database db = freshSession();
+        const QVariant key = Documents::save(db, printOnceMaintenance(), std::nullopt, newMaintenance(), QStringLiteral("ADMIN")).key;
+        TFrmTestMaintenance w(printOnceMaintenance());
+        w.setMode(EditMode::Edit);
+        QVERIFY(w.loadRecord(key));
+        MessageRecorder messages;
+        QVERIFY(w.printDocument());
+        QVERIFY(!w.printDocument());
+        QCOMPARE(w.printed, 1);   // no dialog for the refused print
+        QCOMPARE(messages.texts().last(), QStringLiteral("该单已经打印,只能特权打印!"));
+        QCOMPARE(printState(db, key).count, 1);
+
+        // Printed elsewhere while this window still shows it unprinted.
+        const QVariant other = Documents::save(db, printOnceMaintenance(), std::nullopt, newMaintenance(), QStringLiteral("ADMIN")).key;
+        TFrmTestMaintenance stale(printOnceMaintenance());
+        stale.setMode(EditMode::Edit);
+        QVERIFY(stale.loadRecord(other));
+        Database elsewhere = TestDb::sibling(db);
+        Documents::markPrinted(elsewhere, printOnceMaintenance(), other, QStringLiteral("ADMIN"));
+        elsewhere.close();
+        QVERIFY(!stale.printDocument());
+        QCOMPARE(stale.printed, 0);
+        QCOMPARE(stale.stateLabel()->text(), QStringLiteral("已打印未审核"));
+        QCOMPARE(printState(db, other).count, 1);
+    }
+
+    void listPrintsFirstAndMarksAfter()
+    {
+        Database db = freshSession();
+        const QVariant key = Documents::save(db, maintenance(), std::nullopt, newMaintenance(), QStringLiteral("ADMIN")).key;
+        TestDocList list;
+        list.goesOut = false;
+        MessageRecorder messages;
+        list.show();
+        QTRY_COMPARE(list.model()->rowCount(), 1);
+        list.grid()->setCurrentIndex(list.model()->index(0, 0));
+        QVERIFY(!list.printCurrent());
+        QCOMPARE(list.printed, 1);
+        QCOMPARE(printState(db, key).count, 0);
+        QCOMPARE(list.model()->value(0, QStringLiteral("InoutName")).toString(), QStringLiteral("未打印未审核"));
+
+        list.goesOut = true;
+        list.grid()->setCurrentIndex(list.model()->index(0, 0));
+        QVERIFY(list.printCurrent());
+        QCOMPARE(list.printed, 2);
+        QCOMPARE(printState(db, key).count, 1);
+        QCOMPARE(printState(db, key).flags, qint64(1));
+        QCOMPARE(list.model()->value(0, QStringLiteral("InoutName")).toString(), QStringLiteral("已打印未审核"));
+        QVERIFY(messages.texts().isEmpty());
+    }
+
     void documentListShowsStatesAndAudits()
     {
         Database db = freshSession();
         const QVariant key = Documents::save(db, maintenance(), std::nullopt, newMaintenance(), QStringLiteral("ADMIN")).key;
         Documents::markPrinted(db, maintenance(), key, QStringLiteral("ADMIN"));
 
-        class List : public TDocumentListScreen {
-        public:
-            List() : TDocumentListScreen(maintenance())
-            {
-                setScreenName(QStringLiteral("维修保养"));
-                setGridSection(QStringLiteral("DBGrid1_TestDocs"));
-                setColumns({{QStringLiteral("Danhao"), QStringLiteral("单据编号")}, {QStringLiteral("InoutName"), QStringLiteral("单据状态")}});
-                setBaseQuery(QStringLiteral("SELECT a.Recnum, a.Danhao, a.DanjuFlag, ") + stateColumn() + QStringLiteral(" FROM CarFuzhuInfo a"),
-                             QStringLiteral("a.DanjuType = 3"));
-                addDocumentButtons(Print | Audit | Unaudit | Delete);
-            }
-        } list;
+        TestDocList list;
         MessageRecorder messages;
         list.show();
         QTRY_COMPARE(list.model()->rowCount(), 1);
