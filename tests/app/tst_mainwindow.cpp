@@ -173,7 +173,7 @@ private slots:
         QCOMPARE(w.currentNavPage(), 0);
         QVERIFY(entryAction(w, QStringLiteral("客户档案"))->isEnabled());
         QVERIFY(entryAction(w, QStringLiteral("修改密码"))->isEnabled());
-        // Screens of areas not built yet are shown disabled.
+        // Entries are enabled once their screen is registered.
         QVERIFY(entryAction(w, QStringLiteral("租赁开单"))->isEnabled());
         QVERIFY(entryAction(w, QStringLiteral("租赁分析"))->isVisible());
         QVERIFY(entryAction(w, QStringLiteral("租赁分析"))->isEnabled());
@@ -312,7 +312,7 @@ private slots:
         emit link->linkActivated(QStringLiteral("view"));
         QCOMPARE(g_shown, QStringList{QStringLiteral("你没有权限查看数据！")});
         QCOMPARE(w.workArea()->count(), 1);
-        QVERIFY(!w.findChild<QLabel *>(QStringLiteral("RzLabel95"))->isEnabled());   // not built yet
+        QVERIFY(w.findChild<QLabel *>(QStringLiteral("RzLabel95"))->isEnabled());    // the agreed collections are
         QVERIFY(w.findChild<QLabel *>(QStringLiteral("RzLabel77"))->isEnabled());    // the birthday list is
     }
 
