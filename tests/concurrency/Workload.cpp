@@ -187,9 +187,8 @@ void approveDocument(const Database &db, const Shop &shop, std::mt19937_64 &rng,
     const Approvable::Settings settings{true, false};
     if (reverse) {
         const Approvable::Plan plan = Approvable::planReverse(db, kind, key, settings);
+        // The plan of a reversal already carries the negative amount.
         CashJournal::JournalEntry e = documentEntry(shop, kind, plan);
-        e.amount = Money() - plan.amount;
-        e.cash = {shop.account, Money() - plan.amount};
         e.comeNote = kind.reverseTitle;
         Approvable::reverseWithEntry(db, kind, key, kUser, e);
     } else {
