@@ -111,6 +111,22 @@ Record runAction(const Database &db, const DocumentKind &kind, const StateAction
 
 } // namespace
 
+DocumentKind danjuKind(const TableDef &table, const QString &numberColumn, int serialKind, const QString &dateColumn,
+                       int firstRight, const QString &logModule, const QString &logNoun)
+{
+    DocumentKind k;
+    k.table = &table;
+    k.numberColumn = numberColumn;
+    k.serialKind = serialKind;
+    k.flagsColumn = QStringLiteral("DanjuFlag");
+    k.makerColumn = QStringLiteral("InputMan");
+    k.dateColumn = dateColumn;
+    k.rights = {firstRight, firstRight + 1, firstRight + 2, firstRight + 3, firstRight + 4, 0, 0};
+    k.logModule = logModule;
+    k.logNoun = logNoun;
+    return k;
+}
+
 QString goneMessage() { return QStringLiteral("该单据已不存在，请刷新后再试!"); }
 QString changedMessage() { return QStringLiteral("该单据已被其他操作员修改，请刷新后再试!"); }
 

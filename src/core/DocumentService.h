@@ -87,6 +87,12 @@ struct DocumentKind {
     QVector<StateLabel> labels() const;
 };
 
+// A kind kept in the shape most document tables share: flags in DanjuFlag,
+// the last saver in InputMan, and the five rights add, change, delete,
+// print and audit numbered one after the other from firstRight.
+DocumentKind danjuKind(const TableDef &table, const QString &numberColumn, int serialKind, const QString &dateColumn,
+                       int firstRight, const QString &logModule, const QString &logNoun);
+
 // Messages every kind shares.
 QString goneMessage();            // "该单据已不存在，请刷新后再试!"
 QString changedMessage();         // "该单据已被其他操作员修改，请刷新后再试!"

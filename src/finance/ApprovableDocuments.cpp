@@ -1,4 +1,5 @@
 #include "finance/ApprovableDocuments.h"
+#include "db/RecordChecks.h"
 #include "core/CoreServices.h"
 #include "db/DbError.h"
 #include "db/InputError.h"
@@ -87,8 +88,7 @@ Kind makeKind(const KindText &t)
 
 void need(const Record &r, const QString &column, const QString &message)
 {
-    const QVariant v = r.value(column);
-    if (v.isNull() || (v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty())) throw InputError(message, column);
+    if (isBlank(r, column)) throw InputError(message, column);
 }
 
 std::optional<Money> moneyOf(const Record &r, const QString &column)

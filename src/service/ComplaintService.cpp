@@ -1,4 +1,5 @@
 #include "service/ComplaintService.h"
+#include "db/RecordChecks.h"
 #include "core/CoreServices.h"
 #include "db/InputError.h"
 #include "db/RecordStore.h"
@@ -16,11 +17,7 @@ ColumnDef col(const char *name, ColumnType type, const char *caption)
     return {QString::fromLatin1(name), type, 0, QString::fromUtf8(caption)};
 }
 
-bool blank(const Record &r, const QString &c)
-{
-    const QVariant v = r.value(c);
-    return v.isNull() || (v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty());
-}
+bool blank(const Record &r, const QString &c) { return isBlank(r, c); }
 
 void need(const Record &r, const char *column, const char *message)
 {

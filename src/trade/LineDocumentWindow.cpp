@@ -387,7 +387,7 @@ void LineDocumentWindow::showDocument(int row)
             doc = RecordStore(appDatabase(), Stock::storeGoodsInOut()).load(m_keys[row]);
             m_lines = doc ? readLines(appDatabase(), doc->key(), m_kind.twoRows ? secondRowOf(appDatabase(), *doc) : QVariant())
                           : QVector<GridLine>();
-            m_loadFailed = m_loadFailed && false;
+            m_loadFailed = false;
         } catch (const std::exception &e) {
             m_loadFailed = true;
             ReportError(e, kUnit, QStringLiteral("ShowDocument"), QStringLiteral("读取单据"));

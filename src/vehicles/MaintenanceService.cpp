@@ -1,4 +1,5 @@
 #include "vehicles/MaintenanceService.h"
+#include "db/RecordChecks.h"
 #include "core/FilterBuilder.h"
 #include "db/InputError.h"
 #include "db/Sql.h"
@@ -25,25 +26,15 @@ QVariant stored(const std::optional<Money> &m) { return m ? QVariant::fromValue(
 void need(const Record &r, const char *column, const char *message)
 {
     const QString c = QString::fromLatin1(column);
-    const QVariant v = r.value(c);
-    const bool empty = v.isNull() || (v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty());
-    if (empty) throw InputError(QString::fromUtf8(message), c);
+    if (isBlank(r, c)) throw InputError(QString::fromUtf8(message), c);
 }
 
 Documents::DocumentKind makeKind(int type, int serial, int firstRight, const char *module, const char *noun)
 {
-    Documents::DocumentKind k;
-    k.table = &table();
-    k.numberColumn = QStringLiteral("Danhao");
-    k.serialKind = serial;
+    Documents::DocumentKind k = Documents::danjuKind(table(), QStringLiteral("Danhao"), serial, QStringLiteral("DanDate"), firstRight,
+                                                     QString::fromUtf8(module), QString::fromUtf8(noun));
     k.typeColumn = QStringLiteral("DanjuType");
     k.typeValue = type;
-    k.flagsColumn = QStringLiteral("DanjuFlag");
-    k.makerColumn = QStringLiteral("InputMan");
-    k.dateColumn = QStringLiteral("DanDate");
-    k.rights = {firstRight, firstRight + 1, firstRight + 2, firstRight + 3, firstRight + 4, 0, 0};
-    k.logModule = QString::fromUtf8(module);
-    k.logNoun = QString::fromUtf8(noun);
     return k;
 }
 

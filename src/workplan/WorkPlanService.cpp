@@ -1,4 +1,5 @@
 #include "workplan/WorkPlanService.h"
+#include "db/RecordChecks.h"
 #include "core/CoreServices.h"
 #include "db/DbError.h"
 #include "db/InputError.h"
@@ -20,8 +21,7 @@ ColumnDef col(const char *name, ColumnType type, const char *caption)
 
 bool blank(const Record &r, const char *column)
 {
-    const QVariant v = r.value(QString::fromLatin1(column));
-    return v.isNull() || (v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty());
+    return isBlank(r, QString::fromLatin1(column));
 }
 
 bool noId(const Record &r, const char *column) { return r.isNull(QString::fromLatin1(column)) || r.integer(QString::fromLatin1(column)) <= 0; }
@@ -29,17 +29,7 @@ bool noId(const Record &r, const char *column) { return r.isNull(QString::fromLa
 Documents::DocumentKind makeKind(const TableDef &t, const char *number, int serial, int firstRight, const char *module,
                                  const char *noun, const char *date)
 {
-    Documents::DocumentKind k;
-    k.table = &t;
-    k.numberColumn = QString::fromLatin1(number);
-    k.serialKind = serial;
-    k.flagsColumn = QStringLiteral("DanjuFlag");
-    k.makerColumn = QStringLiteral("InputMan");
-    k.dateColumn = QString::fromLatin1(date);
-    k.rights = {firstRight, firstRight + 1, firstRight + 2, firstRight + 3, firstRight + 4, 0, 0};
-    k.logModule = s(module);
-    k.logNoun = s(noun);
-    return k;
+    return Documents::danjuKind(t, QString::fromLatin1(number), serial, QString::fromLatin1(date), firstRight, s(module), s(noun));
 }
 
 } // namespace
