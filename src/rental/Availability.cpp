@@ -6,6 +6,7 @@
 #include "vehicles/MaintenanceService.h"
 
 #include <QHash>
+#include <optional>
 
 using MaintenanceService::underRepairCondition;
 
@@ -64,6 +65,29 @@ QString holdsSelect()
 }
 
 QDateTime startOfDay(const QDate &d) { return QDateTime(d, QTime(0, 0)); }
+
+// Seconds of wall-clock time: the board compares times as the database
+// does, without a time zone, and without a time-zone look-up per value.
+qint64 wallClock(const QDate &d, const QTime &t) { return d.toJulianDay() * 86400 + t.msecsSinceStartOfDay() / 1000; }
+
+std::optional<qint64> wallClock(const QVariant &v)
+{
+    if (v.isNull()) return std::nullopt;
+    if (v.typeId() == QMetaType::QDateTime) {
+        const QDateTime t = v.toDateTime();
+        if (t.isValid()) return wallClock(t.date(), t.time());
+        return std::nullopt;
+    }
+    if (v.typeId() == QMetaType::QDate) return v.toDate().isValid() ? std::optional(wallClock(v.toDate(), QTime(0, 0))) : std::nullopt;
+    // Text as SQLite keeps it: "yyyy-MM-dd", optionally " hh:mm[:ss[.zzz]]".
+    const QString s = v.toString().trimmed();
+    const QDate d = QDate::fromString(s.left(10), Qt::ISODate);
+    const QTime t = s.size() > 10 ? QTime::fromString(s.mid(11), Qt::ISODate) : QTime(0, 0);
+    if (d.isValid() && t.isValid()) return wallClock(d, t);
+    const QDateTime other = Sql::toDateTime(v);
+    if (other.isValid()) return wallClock(other.date(), other.time());
+    return std::nullopt;
+}
 
 } // namespace
 
@@ -125,35 +149,36 @@ QVector<BoardRow> loadBoard(const Database &db, const BoardFilter &filter, const
     if (result.isEmpty()) return result;
 
     // Times are compared to the second, as they are stored.
-    const QDateTime from = now.addMSecs(-now.time().msec());
     const QDate today = now.date();
+    const qint64 from = wallClock(today, now.time());
+    const qint64 firstDay = wallClock(today, QTime(0, 0));
     const QDateTime windowEnd = startOfDay(today.addDays(kDays));
-    QSqlQuery q = Sql::exec(db, holdsSelect(), {from, windowEnd, from, windowEnd, windowEnd, windowEnd, today});
+    QSqlQuery q = Sql::exec(db, holdsSelect(), {now, windowEnd, now, windowEnd, windowEnd, windowEnd, today});
     while (q.next()) {
         const auto it = byPlate.constFind(q.value(1).toString());
         if (it == byPlate.constEnd()) continue;
         const int kind = q.value(0).toInt();
-        const QDateTime begin = Sql::toDateTime(q.value(2));
-        const QDateTime end = Sql::toDateTime(q.value(3));
+        const std::optional<qint64> begin = wallClock(q.value(2));
+        const std::optional<qint64> end = wallClock(q.value(3));
         const bool openBegin = q.value(4).toInt() != 0;
         for (int k = 0; k < kDays; ++k) {
-            const QDateTime moment = from.addDays(k);
-            const QDate day = today.addDays(k);
-            const QDateTime dayEnd = startOfDay(day.addDays(1));
-            const bool begunByDayEnd = begin.isValid() && begin < dayEnd;
+            const qint64 moment = from + k * 86400LL;       // now + k days
+            const qint64 day = firstDay + k * 86400LL;      // the day's start
+            const qint64 dayEnd = day + 86400;
+            const bool begunByDayEnd = begin && *begin < dayEnd;
             int set = 0;   // state or mark this hold gives the day
             switch (kind) {
             case OrderHold:
-                if (begunByDayEnd && end.isValid() && end > moment) set = Rented;
+                if (begunByDayEnd && end && *end > moment) set = Rented;
                 break;
             case ReservationHold:
-                if (begunByDayEnd && end.isValid() && end > moment) set = ReservedMark;
+                if (begunByDayEnd && end && *end > moment) set = ReservedMark;
                 break;
             case RepairHold:
                 if (openBegin || begunByDayEnd) set = UnderRepair;
                 break;
-            case InternalUseHold:
-                if (begunByDayEnd && (!end.isValid() || end.date() >= day)) set = InternalUseMark;
+            case InternalUseHold:   // NextDate: the last day of the use
+                if (begunByDayEnd && (!end || *end >= day)) set = InternalUseMark;
                 break;
             default:
                 break;
