@@ -94,6 +94,20 @@ void bareWindow(const Database &db, const QString &sql, const QVariantList &bind
     while (q.next()) q.value(0);
 }
 
+// The bare side of a read: one statement through a plain query, every
+// value of every row read.
+void bareRead(const Database &db, const QString &sql, const QVariantList &binds)
+{
+    QSqlQuery q(db.qdb());
+    q.setForwardOnly(true);
+    q.prepare(sql);
+    for (int i = 0; i < binds.size(); ++i) q.bindValue(i, Sql::bindable(binds.at(i)));
+    if (!q.exec()) throw DbError(q.lastError(), q.lastQuery());
+    const int columns = q.record().count();
+    while (q.next())
+        for (int c = 0; c < columns; ++c) q.value(c);
+}
+
 qint64 bareCount(const Database &db, const QString &sql, const QVariantList &binds)
 {
     return Sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM (") + sql + QStringLiteral(") t"), binds).toLongLong();
@@ -423,10 +437,26 @@ int main(int argc, char **argv)
             {QStringLiteral("status board refresh (15 days)"),
              [&] { Availability::loadBoard(db, {}, now); },
              [&] {
-                 Sql::rows(db, QStringLiteral("SELECT v.Recnum, v.CarCPH, o.CarBeginDate, o.CarEndDate, o.XuzuEndDate, o.FixType FROM CarListInfo v "
-                                              "LEFT JOIN CarRepInfo o ON o.CarCPH = v.CarCPH AND o.HuanCarDate IS NULL AND o.CarBeginDate < ? "
-                                              "AND COALESCE(o.XuzuEndDate, o.CarEndDate) > ? ORDER BY v.CarCPH"),
-                           {now.addDays(Availability::kDays), now});
+                 // The sources the board shows, read once: the vehicles in
+                 // service with their names, and what reaches into the 15
+                 // days (open orders, reservations, per vehicle the earliest
+                 // repair under way, internal use).
+                 const QDateTime windowEnd(today.addDays(Availability::kDays), QTime(0, 0));
+                 bareRead(db, QStringLiteral("SELECT a.Recnum, t.SBValues, r.SBValues, d.DepartName, a.CarCPH, a.CarName, a.CarYanse, a.CarPailiang, "
+                                         "a.ZuoweiNumber FROM CarListInfo a LEFT JOIN SBItemValue t ON t.ItemID = 4 AND t.ValueOrder = a.CarType "
+                                         "LEFT JOIN SBItemValue r ON r.ItemID = 6 AND r.ValueOrder = a.RanyouType "
+                                         "LEFT JOIN Department d ON d.DepartID = a.DepartID WHERE a.CarFlag & 1 = 0 ORDER BY a.CarCPH, a.CarName"),
+                          {});
+                 bareRead(db, QStringLiteral("SELECT 1, CarCPH, CarBeginDate, CASE WHEN XuzuDate IS NOT NULL THEN XuzuEndDate ELSE CarEndDate END, 0 "
+                                         "FROM CarRepInfo WHERE FixType IN (0, 2) AND DanjuFlags & 4 = 0 AND HuanCarDate IS NULL "
+                                         "AND (CASE WHEN XuzuDate IS NOT NULL THEN XuzuEndDate ELSE CarEndDate END) > ? AND CarBeginDate < ? "
+                                         "UNION ALL SELECT 2, CarCPH, CarBeginDate, CarEndDate, 0 FROM CarRepInfo "
+                                         "WHERE FixType = 1 AND DanjuFlags & 68 = 0 AND CarEndDate > ? AND CarBeginDate < ? "
+                                         "UNION ALL SELECT 3, CarCPH, MIN(BeginDate), NULL, MAX(CASE WHEN BeginDate IS NULL THEN 1 ELSE 0 END) "
+                                         "FROM CarFuzhuInfo WHERE DanjuType = 3 AND EndDate IS NULL AND (BeginDate IS NULL OR BeginDate < ?) GROUP BY CarCPH "
+                                         "UNION ALL SELECT 4, CarCPH, BeginDate, NextDate, 0 FROM CarFuzhuInfo "
+                                         "WHERE DanjuType = 0 AND EndDate IS NULL AND BeginDate < ? AND (NextDate IS NULL OR NextDate >= ?)"),
+                          {now, windowEnd, now, windowEnd, windowEnd, windowEnd, today});
              }},
             {QStringLiteral("availability list (3 days), first rows"),
              [&] { openList(availSql, availBinds, QStringLiteral("Recnum"), QStringLiteral("CarCPH"), Qt::AscendingOrder, false); },

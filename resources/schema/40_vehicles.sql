@@ -110,3 +110,6 @@ CREATE INDEX IX_CarFuzhuInfo_TypeDate ON CarFuzhuInfo (DanjuType, DanDate);
 CREATE INDEX IX_CarFuzhuInfo_BeginDate ON CarFuzhuInfo (BeginDate);
 
 CREATE INDEX IX_CarFuzhuInfo_Depart ON CarFuzhuInfo (DepartID);
+
+-- Unfinished documents by kind and vehicle: the repairs under way and internal uses, read without the table.
+CREATE INDEX IX_CarFuzhuInfo_Open ON CarFuzhuInfo (DanjuType, EndDate, CarCPH, BeginDate);

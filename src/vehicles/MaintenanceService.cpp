@@ -182,10 +182,15 @@ Contact partnerContact(const Database &db, const QString &name)
             (r.value(1).toString() + QLatin1Char(' ') + r.value(2).toString()).trimmed()};
 }
 
+QString underRepairRows(const QString &alias)
+{
+    return QStringLiteral("%1.DanjuType = 3 AND %1.EndDate IS NULL").arg(alias);
+}
+
 QString underRepairCondition(const QString &plateColumn)
 {
-    return QStringLiteral("EXISTS (SELECT 1 FROM CarFuzhuInfo r WHERE r.CarCPH = %1 AND r.DanjuType = 3 AND r.EndDate IS NULL)")
-        .arg(plateColumn);
+    return QStringLiteral("EXISTS (SELECT 1 FROM CarFuzhuInfo r WHERE r.CarCPH = %1 AND ").arg(plateColumn)
+        + underRepairRows(QStringLiteral("r")) + QLatin1Char(')');
 }
 
 QString underRepairCondition(const QString &plateColumn, const QString &beganBefore)
