@@ -6,6 +6,7 @@
 #include "db/InputError.h"
 #include "db/RecordStore.h"
 #include "db/RowLock.h"
+#include "db/DateKeys.h"
 #include "db/Sql.h"
 #include "db/TransactionGuard.h"
 
@@ -504,29 +505,38 @@ QString dateColumn(int dateKind)
 
 QVector<BalanceRow> balances(const Database &db, const BalanceFilter &f)
 {
-    // Each account slot of the journal summed per account first (earlier
-    // signed, received and paid in the period), so the accounts join a few
-    // grouped rows instead of every journal row.
+    // One pass over the journal, grouped by the accounts of its four slots
+    // together (a few combinations), with the earlier, received and paid
+    // sums of each slot; the accounts then join those few grouped rows.
     const QDateTime from(f.from, QTime(0, 0));
     const QDateTime to(f.to.addDays(1), QTime(0, 0));
     const QString d = dateColumn(f.dateKind);
-    QStringList parts;
-    QVariantList binds;
+    QStringList ids, sums, sq, sk, fk;
     for (const Slot &sl : kSlots) {
         const QString id = QString::fromLatin1(sl.id), amt = QStringLiteral("a.") + QString::fromLatin1(sl.money);
-        parts << QStringLiteral("SELECT a.%1 AS KemuID, "
-                                "SUM(CASE WHEN %2 < ? THEN (CASE WHEN a.SyInout = 0 THEN %3 ELSE -%3 END) ELSE 0 END) AS sq, "
-                                "SUM(CASE WHEN %2 >= ? AND %2 < ? AND a.SyInout = 0 THEN %3 ELSE 0 END) AS sk, "
-                                "SUM(CASE WHEN %2 >= ? AND %2 < ? AND a.SyInout = 1 THEN %3 ELSE 0 END) AS fk "
-                                "FROM FinSyInfo a WHERE a.%1 IS NOT NULL GROUP BY a.%1")
-                     .arg(id, d, amt);
-        binds << from << from << to << from << to;
+        const int n = int(ids.size());
+        ids << QStringLiteral("a.") + id;
+        sums << QStringLiteral("SUM(CASE WHEN %1 < ? THEN (CASE WHEN a.SyInout = 0 THEN %2 ELSE -%2 END) ELSE 0 END) AS sq%3, "
+                               "SUM(CASE WHEN %1 >= ? AND %1 < ? AND a.SyInout = 0 THEN %2 ELSE 0 END) AS sk%3, "
+                               "SUM(CASE WHEN %1 >= ? AND %1 < ? AND a.SyInout = 1 THEN %2 ELSE 0 END) AS fk%3")
+                    .arg(d, amt).arg(n);
+        const QString when = QStringLiteral("CASE WHEN g.%1 = k.KemuID THEN COALESCE(g.%2%3, 0) ELSE 0 END").arg(id);
+        sq << when.arg(QStringLiteral("sq")).arg(n);
+        sk << when.arg(QStringLiteral("sk")).arg(n);
+        fk << when.arg(QStringLiteral("fk")).arg(n);
     }
-    QString sql = QStringLiteral(
-        "SELECT k.KemuID, k.KemuCode, k.KemuName, k.KemuFlag, COALESCE(k.InitMoney, 0) AS InitMoney, "
-        "COALESCE(SUM(m.sq), 0) AS SQInitMoney, COALESCE(SUM(m.sk), 0) AS SkMoney, COALESCE(SUM(m.fk), 0) AS FkMoney "
-        "FROM CanshuInit k LEFT JOIN (") + parts.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(
-        ") m ON m.KemuID = k.KemuID WHERE k.KemuFlag IN (2, 3)");
+    QVariantList binds;
+    for (int i = 0; i < ids.size(); ++i) binds << from << from << to << from << to;
+    const QString grouped = QStringLiteral("SELECT ") + ids.join(QStringLiteral(", ")) + QStringLiteral(", ")
+        + sums.join(QStringLiteral(", ")) + QStringLiteral(" FROM FinSyInfo a WHERE ")
+        + ids.join(QStringLiteral(" IS NOT NULL OR ")) + QStringLiteral(" IS NOT NULL GROUP BY ") + ids.join(QStringLiteral(", "));
+    QString sql = QStringLiteral("SELECT k.KemuID, k.KemuCode, k.KemuName, k.KemuFlag, COALESCE(k.InitMoney, 0) AS InitMoney, "
+                                 "COALESCE(SUM(") + sq.join(QStringLiteral(" + ")) + QStringLiteral("), 0) AS SQInitMoney, COALESCE(SUM(")
+        + sk.join(QStringLiteral(" + ")) + QStringLiteral("), 0) AS SkMoney, COALESCE(SUM(") + fk.join(QStringLiteral(" + "))
+        + QStringLiteral("), 0) AS FkMoney FROM CanshuInit k LEFT JOIN (") + grouped + QStringLiteral(") g ON k.KemuID IN (g.")
+        + QStringList{QString::fromLatin1(kSlots[0].id), QString::fromLatin1(kSlots[1].id), QString::fromLatin1(kSlots[2].id),
+                      QString::fromLatin1(kSlots[3].id)}.join(QStringLiteral(", g."))
+        + QStringLiteral(") WHERE k.KemuFlag IN (2, 3)");
     // An account chosen for a kind narrows that kind only.
     if (f.cashId > 0) {
         sql += QStringLiteral(" AND (k.KemuFlag <> 2 OR k.KemuID = ?)");
@@ -617,36 +627,63 @@ QVector<StatRow> statistics(const Database &db, const StatFilter &f)
     }
     w.equalsText(QStringLiteral("a.ComeNote"), f.summary);
 
-    QString key;
+    // The journal is grouped by the stored columns of the key; names (of
+    // departments, people, kinds) are looked up for the few grouped rows,
+    // which are then summed again by name.
+    QString inner, label, joins;
     switch (f.grouping) {
-    case ByDepartment: key = QStringLiteral("COALESCE(d.DepartName, '')"); break;
-    case ByKind: key = kindNameSql(); break;
-    case BySummary: key = QStringLiteral("COALESCE(a.ComeNote, '')"); break;
-    case ByCashier: key = QStringLiteral("COALESCE(p1.C_name, a.SyMan, '')"); break;
-    case ByReconciler: key = QStringLiteral("COALESCE(p2.C_name, a.DuizhangMan, '')"); break;
-    default: key = QStringLiteral("substr(") + db.dialect().dateText(QStringLiteral("a.SyDate")) + QStringLiteral(", 1, 7)"); break;
+    case ByDepartment:
+        inner = QStringLiteral("a.DepartID");
+        label = QStringLiteral("COALESCE(d.DepartName, '')");
+        joins = QStringLiteral(" LEFT JOIN Department d ON d.DepartID = a.DepartID");
+        break;
+    case ByKind:
+        inner = QStringLiteral("a.SyType, a.SyInout");
+        label = kindNameSql();
+        break;
+    case BySummary: inner = QStringLiteral("COALESCE(a.ComeNote, '')"); break;
+    case ByCashier:
+        inner = QStringLiteral("a.SyMan");
+        label = QStringLiteral("COALESCE(p.C_name, a.SyMan, '')");
+        joins = QStringLiteral(" LEFT JOIN DepartPeson p ON p.C_code = a.SyMan");
+        break;
+    case ByReconciler:
+        inner = QStringLiteral("a.DuizhangMan");
+        label = QStringLiteral("COALESCE(p.C_name, a.DuizhangMan, '')");
+        joins = QStringLiteral(" LEFT JOIN DepartPeson p ON p.C_code = a.DuizhangMan");
+        break;
+    default: inner = DateKeys::month(db.dialect(), QStringLiteral("a.SyDate")); break;
     }
+    static const char *const kSums[] = {"n", "nin", "nout", "amt", "inamt", "outamt", "cash", "bank", "hy", "djq", "onth"};
     const QString in = QStringLiteral("CASE WHEN a.SyInout = 0 THEN %1 ELSE 0 END");
     const QString out = QStringLiteral("CASE WHEN a.SyInout = 1 THEN %1 ELSE 0 END");
-    const QString sql = QStringLiteral("SELECT ") + key + QStringLiteral(" AS k, COUNT(*) AS n, SUM(") + in.arg(1)
-        + QStringLiteral(") AS nin, SUM(") + out.arg(1) + QStringLiteral(") AS nout, SUM(COALESCE(a.SumMoneys, 0)) AS amt, SUM(")
-        + in.arg(QStringLiteral("COALESCE(a.SumMoneys, 0)")) + QStringLiteral(") AS inamt, SUM(")
-        + out.arg(QStringLiteral("COALESCE(a.SumMoneys, 0)"))
+    const QString sums = QStringLiteral("COUNT(*) AS n, SUM(") + in.arg(1) + QStringLiteral(") AS nin, SUM(") + out.arg(1)
+        + QStringLiteral(") AS nout, SUM(COALESCE(a.SumMoneys, 0)) AS amt, SUM(") + in.arg(QStringLiteral("COALESCE(a.SumMoneys, 0)"))
+        + QStringLiteral(") AS inamt, SUM(") + out.arg(QStringLiteral("COALESCE(a.SumMoneys, 0)"))
         + QStringLiteral(") AS outamt, SUM(COALESCE(a.CashMoney, 0)) AS cash, "
                          "SUM(COALESCE(a.BankMoney, 0) + COALESCE(a.BankMoney2, 0) + COALESCE(a.BankMoney3, 0)) AS bank, "
                          "SUM(COALESCE(a.HYMoney, 0)) AS hy, SUM(COALESCE(a.DJQMoney, 0)) AS djq, "
-                         "SUM(COALESCE(a.OnthMoney, 0)) AS onth FROM FinSyInfo a "
-                         "LEFT JOIN Department d ON d.DepartID = a.DepartID "
-                         "LEFT JOIN DepartPeson p1 ON p1.C_code = a.SyMan "
-                         "LEFT JOIN DepartPeson p2 ON p2.C_code = a.DuizhangMan WHERE 1 = 1")
-        + w.where() + QStringLiteral(" GROUP BY ") + key + QStringLiteral(" ORDER BY ") + key;
+                         "SUM(COALESCE(a.OnthMoney, 0)) AS onth");
+    QString sql;
+    if (label.isEmpty()) {
+        sql = QStringLiteral("SELECT ") + inner + QStringLiteral(" AS k, ") + sums + QStringLiteral(" FROM FinSyInfo a WHERE 1 = 1")
+            + w.where() + QStringLiteral(" GROUP BY ") + inner + QStringLiteral(" ORDER BY 1");
+    } else {
+        QStringList regrouped;
+        for (const char *c : kSums) regrouped << QStringLiteral("SUM(a.%1) AS %1").arg(QLatin1String(c));
+        sql = QStringLiteral("SELECT ") + label + QStringLiteral(" AS k, ") + regrouped.join(QStringLiteral(", "))
+            + QStringLiteral(" FROM (SELECT ") + inner + QStringLiteral(", ") + sums + QStringLiteral(" FROM FinSyInfo a WHERE 1 = 1")
+            + w.where() + QStringLiteral(" GROUP BY ") + inner + QStringLiteral(") a") + joins + QStringLiteral(" GROUP BY ") + label
+            + QStringLiteral(" ORDER BY 1");
+    }
     QVector<StatRow> rows;
     for (const QSqlRecord &r : Sql::rows(db, sql, w.binds())) {
         StatRow row;
-        row.group = r.value(QStringLiteral("k")).toString();
         if (f.grouping == ByMonth) {
-            const QDate d = QDate::fromString(row.group + QStringLiteral("-01"), QStringLiteral("yyyy-MM-dd"));
+            const QDate d = Sql::toDate(r.value(QStringLiteral("k")));
             if (d.isValid()) row.group = QStringLiteral("%1年%2月").arg(d.year()).arg(d.month());
+        } else {
+            row.group = r.value(QStringLiteral("k")).toString();
         }
         row.count = r.value(QStringLiteral("n")).toLongLong();
         row.receiptCount = r.value(QStringLiteral("nin")).toLongLong();
