@@ -308,27 +308,24 @@ int main(int argc, char **argv)
              [&] {
                  // The same figures the screen shows (every account slot, the
                  // net before the year, received and paid in it, with the
-                 // accounts' names and openings), in one pass over the journal.
-                 QString sums, sq, sk, fk;
+                 // accounts' names and openings), each slot read through its
+                 // own index in order.
+                 QStringList parts;
                  QVariantList binds;
                  const QDateTime from(today.addYears(-1), QTime(0, 0)), to(today.addDays(1), QTime(0, 0));
                  const char *const journalSlots[][2] = {{"CashID", "CashMoney"}, {"BankID", "BankMoney"}, {"BankID2", "BankMoney2"}, {"BankID3", "BankMoney3"}};
-                 for (int i = 0; i < 4; ++i) {
-                     const QString id = QString::fromLatin1(journalSlots[i][0]), m = QString::fromLatin1(journalSlots[i][1]);
-                     sums += QStringLiteral(", SUM(CASE WHEN SyDate < ? THEN (CASE WHEN SyInout = 0 THEN %1 ELSE -%1 END) ELSE 0 END) AS sq%2, "
-                                            "SUM(CASE WHEN SyDate >= ? AND SyDate < ? AND SyInout = 0 THEN %1 ELSE 0 END) AS sk%2, "
-                                            "SUM(CASE WHEN SyDate >= ? AND SyDate < ? AND SyInout = 1 THEN %1 ELSE 0 END) AS fk%2").arg(m).arg(i);
+                 for (const auto &sl : journalSlots) {
+                     parts << QStringLiteral("SELECT %1 AS id, SUM(CASE WHEN SyDate < ? THEN (CASE WHEN SyInout = 0 THEN %2 ELSE -%2 END) ELSE 0 END) AS sq, "
+                                             "SUM(CASE WHEN SyDate >= ? AND SyDate < ? AND SyInout = 0 THEN %2 ELSE 0 END) AS sk, "
+                                             "SUM(CASE WHEN SyDate >= ? AND SyDate < ? AND SyInout = 1 THEN %2 ELSE 0 END) AS fk "
+                                             "FROM FinSyInfo WHERE %1 IS NOT NULL GROUP BY %1")
+                                  .arg(QString::fromLatin1(sl[0]), QString::fromLatin1(sl[1]));
                      binds << from << from << to << from << to;
-                     const QString when = QStringLiteral("%1CASE WHEN g.%2 = k.KemuID THEN COALESCE(g.%3%4, 0) ELSE 0 END").arg(i ? QStringLiteral(" + ") : QString(), id);
-                     sq += when.arg(QStringLiteral("sq")).arg(i);
-                     sk += when.arg(QStringLiteral("sk")).arg(i);
-                     fk += when.arg(QStringLiteral("fk")).arg(i);
                  }
-                 Sql::rows(db, QStringLiteral("SELECT k.KemuID, k.KemuCode, k.KemuName, k.KemuFlag, k.InitMoney, SUM(") + sq + QStringLiteral("), SUM(") + sk
-                                   + QStringLiteral("), SUM(") + fk + QStringLiteral(") FROM CanshuInit k LEFT JOIN (SELECT CashID, BankID, BankID2, BankID3") + sums
-                                   + QStringLiteral(" FROM FinSyInfo WHERE CashID IS NOT NULL OR BankID IS NOT NULL OR BankID2 IS NOT NULL OR BankID3 IS NOT NULL "
-                                                    "GROUP BY CashID, BankID, BankID2, BankID3) g ON k.KemuID IN (g.CashID, g.BankID, g.BankID2, g.BankID3) "
-                                                    "WHERE k.KemuFlag IN (2, 3) GROUP BY k.KemuID, k.KemuCode, k.KemuName, k.KemuFlag, k.InitMoney ORDER BY k.KemuCode"),
+                 Sql::rows(db, QStringLiteral("SELECT k.KemuID, k.KemuCode, k.KemuName, k.KemuFlag, k.InitMoney, SUM(m.sq), SUM(m.sk), SUM(m.fk) "
+                                              "FROM CanshuInit k LEFT JOIN (") + parts.join(QStringLiteral(" UNION ALL "))
+                                   + QStringLiteral(") m ON m.id = k.KemuID WHERE k.KemuFlag IN (2, 3) "
+                                                    "GROUP BY k.KemuID, k.KemuCode, k.KemuName, k.KemuFlag, k.InitMoney ORDER BY k.KemuCode"),
                            binds);
              }},
             {QStringLiteral("journal statistics by month, one year"),

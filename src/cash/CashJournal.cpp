@@ -505,38 +505,29 @@ QString dateColumn(int dateKind)
 
 QVector<BalanceRow> balances(const Database &db, const BalanceFilter &f)
 {
-    // One pass over the journal, grouped by the accounts of its four slots
-    // together (a few combinations), with the earlier, received and paid
-    // sums of each slot; the accounts then join those few grouped rows.
+    // Each account slot of the journal summed per account first (earlier
+    // signed, received and paid in the period), so the accounts join a few
+    // grouped rows instead of every journal row.
     const QDateTime from(f.from, QTime(0, 0));
     const QDateTime to(f.to.addDays(1), QTime(0, 0));
     const QString d = dateColumn(f.dateKind);
-    QStringList ids, sums, sq, sk, fk;
+    QStringList parts;
+    QVariantList binds;
     for (const Slot &sl : kSlots) {
         const QString id = QString::fromLatin1(sl.id), amt = QStringLiteral("a.") + QString::fromLatin1(sl.money);
-        const int n = int(ids.size());
-        ids << QStringLiteral("a.") + id;
-        sums << QStringLiteral("SUM(CASE WHEN %1 < ? THEN (CASE WHEN a.SyInout = 0 THEN %2 ELSE -%2 END) ELSE 0 END) AS sq%3, "
-                               "SUM(CASE WHEN %1 >= ? AND %1 < ? AND a.SyInout = 0 THEN %2 ELSE 0 END) AS sk%3, "
-                               "SUM(CASE WHEN %1 >= ? AND %1 < ? AND a.SyInout = 1 THEN %2 ELSE 0 END) AS fk%3")
-                    .arg(d, amt).arg(n);
-        const QString when = QStringLiteral("CASE WHEN g.%1 = k.KemuID THEN COALESCE(g.%2%3, 0) ELSE 0 END").arg(id);
-        sq << when.arg(QStringLiteral("sq")).arg(n);
-        sk << when.arg(QStringLiteral("sk")).arg(n);
-        fk << when.arg(QStringLiteral("fk")).arg(n);
+        parts << QStringLiteral("SELECT a.%1 AS KemuID, "
+                                "SUM(CASE WHEN %2 < ? THEN (CASE WHEN a.SyInout = 0 THEN %3 ELSE -%3 END) ELSE 0 END) AS sq, "
+                                "SUM(CASE WHEN %2 >= ? AND %2 < ? AND a.SyInout = 0 THEN %3 ELSE 0 END) AS sk, "
+                                "SUM(CASE WHEN %2 >= ? AND %2 < ? AND a.SyInout = 1 THEN %3 ELSE 0 END) AS fk "
+                                "FROM FinSyInfo a WHERE a.%1 IS NOT NULL GROUP BY a.%1")
+                     .arg(id, d, amt);
+        binds << from << from << to << from << to;
     }
-    QVariantList binds;
-    for (int i = 0; i < ids.size(); ++i) binds << from << from << to << from << to;
-    const QString grouped = QStringLiteral("SELECT ") + ids.join(QStringLiteral(", ")) + QStringLiteral(", ")
-        + sums.join(QStringLiteral(", ")) + QStringLiteral(" FROM FinSyInfo a WHERE ")
-        + ids.join(QStringLiteral(" IS NOT NULL OR ")) + QStringLiteral(" IS NOT NULL GROUP BY ") + ids.join(QStringLiteral(", "));
-    QString sql = QStringLiteral("SELECT k.KemuID, k.KemuCode, k.KemuName, k.KemuFlag, COALESCE(k.InitMoney, 0) AS InitMoney, "
-                                 "COALESCE(SUM(") + sq.join(QStringLiteral(" + ")) + QStringLiteral("), 0) AS SQInitMoney, COALESCE(SUM(")
-        + sk.join(QStringLiteral(" + ")) + QStringLiteral("), 0) AS SkMoney, COALESCE(SUM(") + fk.join(QStringLiteral(" + "))
-        + QStringLiteral("), 0) AS FkMoney FROM CanshuInit k LEFT JOIN (") + grouped + QStringLiteral(") g ON k.KemuID IN (g.")
-        + QStringList{QString::fromLatin1(kSlots[0].id), QString::fromLatin1(kSlots[1].id), QString::fromLatin1(kSlots[2].id),
-                      QString::fromLatin1(kSlots[3].id)}.join(QStringLiteral(", g."))
-        + QStringLiteral(") WHERE k.KemuFlag IN (2, 3)");
+    QString sql = QStringLiteral(
+        "SELECT k.KemuID, k.KemuCode, k.KemuName, k.KemuFlag, COALESCE(k.InitMoney, 0) AS InitMoney, "
+        "COALESCE(SUM(m.sq), 0) AS SQInitMoney, COALESCE(SUM(m.sk), 0) AS SkMoney, COALESCE(SUM(m.fk), 0) AS FkMoney "
+        "FROM CanshuInit k LEFT JOIN (") + parts.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(
+        ") m ON m.KemuID = k.KemuID WHERE k.KemuFlag IN (2, 3)");
     // An account chosen for a kind narrows that kind only.
     if (f.cashId > 0) {
         sql += QStringLiteral(" AND (k.KemuFlag <> 2 OR k.KemuID = ?)");
