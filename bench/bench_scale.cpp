@@ -16,6 +16,7 @@
 #include "cash/CashJournal.h"
 #include "core/PagedQueryModel.h"
 #include "customers/CustomerQueries.h"
+#include "db/DateKeys.h"
 #include "db/DbError.h"
 #include "db/Schema.h"
 #include "db/Sql.h"
@@ -319,9 +320,27 @@ int main(int argc, char **argv)
                  CashJournal::balances(db, f);
              },
              [&] {
-                 Sql::rows(db, QStringLiteral("SELECT CashID, SUM(CASE WHEN SyInout = 0 THEN CashMoney ELSE -CashMoney END) FROM FinSyInfo "
-                                              "WHERE SyDate >= ? AND SyDate < ? GROUP BY CashID"),
-                           {QDateTime(today.addYears(-1), QTime(0, 0)), QDateTime(today.addDays(1), QTime(0, 0))});
+                 // The same figures the screen shows (every account slot, the
+                 // net before the year, received and paid in it, with the
+                 // accounts' names and openings), each slot read through its
+                 // own index in order.
+                 QStringList parts;
+                 QVariantList binds;
+                 const QDateTime from(today.addYears(-1), QTime(0, 0)), to(today.addDays(1), QTime(0, 0));
+                 const char *const journalSlots[][2] = {{"CashID", "CashMoney"}, {"BankID", "BankMoney"}, {"BankID2", "BankMoney2"}, {"BankID3", "BankMoney3"}};
+                 for (const auto &sl : journalSlots) {
+                     parts << QStringLiteral("SELECT %1 AS id, SUM(CASE WHEN SyDate < ? THEN (CASE WHEN SyInout = 0 THEN %2 ELSE -%2 END) ELSE 0 END) AS sq, "
+                                             "SUM(CASE WHEN SyDate >= ? AND SyDate < ? AND SyInout = 0 THEN %2 ELSE 0 END) AS sk, "
+                                             "SUM(CASE WHEN SyDate >= ? AND SyDate < ? AND SyInout = 1 THEN %2 ELSE 0 END) AS fk "
+                                             "FROM FinSyInfo WHERE %1 IS NOT NULL GROUP BY %1")
+                                  .arg(QString::fromLatin1(sl[0]), QString::fromLatin1(sl[1]));
+                     binds << from << from << to << from << to;
+                 }
+                 Sql::rows(db, QStringLiteral("SELECT k.KemuID, k.KemuCode, k.KemuName, k.KemuFlag, k.InitMoney, SUM(m.sq), SUM(m.sk), SUM(m.fk) "
+                                              "FROM CanshuInit k LEFT JOIN (") + parts.join(QStringLiteral(" UNION ALL "))
+                                   + QStringLiteral(") m ON m.id = k.KemuID WHERE k.KemuFlag IN (2, 3) "
+                                                    "GROUP BY k.KemuID, k.KemuCode, k.KemuName, k.KemuFlag, k.InitMoney ORDER BY k.KemuCode"),
+                           binds);
              }},
             {QStringLiteral("journal statistics by month, one year"),
              [&] {
@@ -331,9 +350,16 @@ int main(int argc, char **argv)
                  CashJournal::statistics(db, f);
              },
              [&] {
-                 const QString month = QStringLiteral("SUBSTR(") + db.dialect().dateText(QStringLiteral("SyDate")) + QStringLiteral(", 1, 7)");
-                 Sql::rows(db, QStringLiteral("SELECT ") + month + QStringLiteral(", COUNT(*), SUM(SumMoneys) FROM FinSyInfo "
-                                                                                   "WHERE SyDate >= ? AND SyDate < ? GROUP BY ") + month,
+                 // Every figure of the screen's rows (counts and amounts by
+                 // direction, the means of payment), by month.
+                 const QString month = DateKeys::month(db.dialect(), QStringLiteral("SyDate"));
+                 Sql::rows(db, QStringLiteral("SELECT ") + month + QStringLiteral(", COUNT(*), SUM(CASE WHEN SyInout = 0 THEN 1 ELSE 0 END), "
+                                                                                   "SUM(CASE WHEN SyInout = 1 THEN 1 ELSE 0 END), SUM(SumMoneys), "
+                                                                                   "SUM(CASE WHEN SyInout = 0 THEN SumMoneys ELSE 0 END), "
+                                                                                   "SUM(CASE WHEN SyInout = 1 THEN SumMoneys ELSE 0 END), SUM(CashMoney), "
+                                                                                   "SUM(COALESCE(BankMoney, 0) + COALESCE(BankMoney2, 0) + COALESCE(BankMoney3, 0)), "
+                                                                                   "SUM(HYMoney), SUM(DJQMoney), SUM(OnthMoney) FROM FinSyInfo "
+                                                                                   "WHERE SyDate >= ? AND SyDate < ? GROUP BY 1 ORDER BY 1"),
                            {QDateTime(today.addYears(-1), QTime(0, 0)), QDateTime(today.addDays(1), QTime(0, 0))});
              }},
             {QStringLiteral("stock query, first rows"),
@@ -357,9 +383,22 @@ int main(int argc, char **argv)
                  Sql::rows(db, s.sql, s.binds);
              },
              [&] {
-                 Sql::rows(db, QStringLiteral("SELECT d.GoodsCode, SUM(d.Amount) FROM StoreGoodsInOut h JOIN StoreGoodsInOutDetail d "
-                                              "ON d.InOutRecnum = h.InOutRecnum WHERE (h.InOutFlags & 4) <> 0 AND h.CheckDate >= ? "
-                                              "AND h.CheckDate < ? GROUP BY d.GoodsCode"),
+                 // The same rows the screen shows: in and out per warehouse and
+                 // item with their money, cost and margin, the names and the
+                 // intact stock.
+                 Sql::rows(db, QStringLiteral("SELECT g.*, c.SelfCode, c.GoodsName, c.Model, c.Style, c.Unit, k.TypeName, m.MuluName, "
+                                              "x.CurrNumber, x.AvePrice, x.SPMoney FROM (SELECT h.StoreID, d.GoodsCode, "
+                                              "SUM(CASE WHEN (h.InOutFlags & 1) = 0 THEN d.Amount ELSE 0 END) AS ri, "
+                                              "SUM(CASE WHEN (h.InOutFlags & 1) = 0 THEN d.Amount * d.SalePrice ELSE 0 END) AS rm, "
+                                              "SUM(CASE WHEN (h.InOutFlags & 1) = 1 THEN d.Amount ELSE 0 END) AS co, "
+                                              "SUM(CASE WHEN (h.InOutFlags & 1) = 1 THEN d.Amount * d.SalePrice ELSE 0 END) AS cm, "
+                                              "SUM(CASE WHEN (h.InOutFlags & 1) = 1 THEN d.Amount * COALESCE(d.CBPrice, 0) ELSE 0 END) AS cc, "
+                                              "SUM(CASE WHEN (h.InOutFlags & 1) = 1 THEN d.Amount * (d.SalePrice - COALESCE(d.CBPrice, 0)) ELSE 0 END) AS ml "
+                                              "FROM StoreGoodsInOut h JOIN StoreGoodsInOutDetail d ON d.InOutRecnum = h.InOutRecnum "
+                                              "WHERE h.InOutType IN (0,1,2,3,4,5) AND h.CheckDate >= ? AND h.CheckDate < ? GROUP BY h.StoreID, d.GoodsCode) g "
+                                              "JOIN GoodsInfoList c ON c.GoodsCode = g.GoodsCode LEFT JOIN YansecimaKf k ON k.StoreID = g.StoreID "
+                                              "LEFT JOIN GoodsMulu m ON m.MuluID = c.MuluID LEFT JOIN StoreGoodsShu x ON x.StoreID = g.StoreID "
+                                              "AND x.GoodsCode = g.GoodsCode AND x.GoodsState = '完好'"),
                            {QDateTime(today.addYears(-1), QTime(0, 0)), QDateTime(today.addDays(1), QTime(0, 0))});
              }},
         };
@@ -378,7 +417,6 @@ int main(int argc, char **argv)
         const QVariantList availBinds = avail.binds();
         const QDate yearAgo = today.addYears(-1);
         const QVariantList yearBinds = {QDateTime(yearAgo, QTime(0, 0)), QDateTime(today.addDays(1), QTime(0, 0))};
-        const QString dayOf = [&](const QString &col) { return db.dialect().dateText(col); }(QStringLiteral("CarDate"));
         // The bare side of a report: the sources it reads (rentals, the cash
         // journal, goods documents) grouped by the report's key for the year.
         const auto bareReport = [&](const QString &rentalKey, const QString &journalKey, const QString &goodsKey) {
@@ -464,8 +502,12 @@ int main(int argc, char **argv)
             {QStringLiteral("rental analysis by month, one year"),
              [&] { RentalAnalysis::analyse(db, analysis); },
              [&] {
-                 Sql::rows(db, QStringLiteral("SELECT ") + sub(QStringLiteral("CarDate"), 7) + QStringLiteral(", ") + dayOf
-                                   + QStringLiteral(", COUNT(*), SUM(SumMoneys) FROM CarRepInfo WHERE FixType IN (0, 2) AND CarDate >= ? AND CarDate < ? GROUP BY 1, 2"),
+                 // The screen's figures: orders of either kind that are not
+                 // void, amounts of the short rentals, by day (the month and
+                 // the day of the month follow from it).
+                 Sql::rows(db, QStringLiteral("SELECT ") + DateKeys::day(db.dialect(), QStringLiteral("CarDate"))
+                                   + QStringLiteral(", COUNT(*), SUM(CASE WHEN FixType = 0 THEN SumMoneys ELSE 0 END) FROM CarRepInfo "
+                                                    "WHERE FixType IN (0, 2) AND DanjuFlags & 4 = 0 AND CarDate >= ? AND CarDate < ? GROUP BY 1"),
                            yearBinds);
              }},
             {QStringLiteral("rental ranking by vehicle, one year"),
