@@ -237,3 +237,7 @@ INSERT INTO ExcelInsertList (TableName, PX, LCaption, LField, LExcel, msgflag, L
 ('GoodsInfoList', 16, '单件提成', 'TichengFee', 'P', 0, 0, '数字', 0),
 ('GoodsInfoList', 17, '适用范围', 'ShihePmxh', 'Q', 0, 0, '', 0),
 ('GoodsInfoList', 18, '商品积分', 'GoodsJifen', 'R', 0, 0, '数字', 0);
+
+-- Documents not yet audited, per warehouse: what the stock checks count as
+-- held by open documents, without reading the audited history.
+CREATE INDEX IX_StoreGoodsInOut_Open ON StoreGoodsInOut (StoreID) WHERE (InOutFlags & 4) = 0;
