@@ -1,7 +1,6 @@
 #include "stock/StockLedger.h"
 
 #include "db/DbError.h"
-#include "db/RowLock.h"
 #include "db/Sql.h"
 #include "stock/StockTables.h"
 
@@ -67,13 +66,6 @@ Balance readBalance(const Database &db, qint64 storeId, qint64 goodsCode, const 
 Money buyPrice(const Database &db, qint64 goodsCode)
 {
     return Money::fromVariant(Sql::scalar(db, QStringLiteral("SELECT BuyPrice FROM GoodsInfoList WHERE GoodsCode = ?"), {goodsCode}));
-}
-
-void ensureBalanceRow(const Database &db, qint64 storeId, qint64 goodsCode, const QString &state)
-{
-    Sql::exec(db, QStringLiteral("INSERT INTO StoreGoodsShu (StoreID, GoodsCode, GoodsState, CurrNumber, SPMoney) "
-                                 "VALUES (?, ?, ?, 0, 0) ON CONFLICT DO NOTHING"),
-              {storeId, goodsCode, state});
 }
 
 struct GoodsInfo {
@@ -191,14 +183,11 @@ QString negativeMessage(const GoodsInfo &g, const QString &verb)
          + QStringLiteral("！");
 }
 
-void applyMove(const Database &db, qint64 storeId, qint64 goodsCode, const QString &state, Money delta,
-               const std::optional<Money> &inCost)
+// One line's move applied to a balance as read (or as moved by the
+// document's earlier lines); the value's change is returned. `current` is
+// the cost of goods leaving now.
+Money applyMove(Balance &b, const Money &current, const Money &delta, const std::optional<Money> &inCost)
 {
-    if (delta.isZero()) return;
-    ensureBalanceRow(db, storeId, goodsCode, state);
-    RowLock::exclusive(db, QStringLiteral("StoreGoodsShu"), kBalanceWhere, {storeId, goodsCode, state});
-    const Balance b = readBalance(db, storeId, goodsCode, state);
-    const Money current = b.hasAverage ? b.average : buyPrice(db, goodsCode);
     const Money newQuantity = b.quantity + delta;
     Money valueDelta, average = current;
     if (delta > Money()) {
@@ -210,20 +199,29 @@ void applyMove(const Database &db, qint64 storeId, qint64 goodsCode, const QStri
         // Leaving at the average; the last units take what value is left.
         valueDelta = newQuantity.isZero() ? -b.value : delta * current;
     }
-    Sql::exec(db, QStringLiteral("UPDATE StoreGoodsShu SET CurrNumber = CurrNumber + ?, SPMoney = COALESCE(SPMoney, 0) + ?, "
-                                 "AvePrice = ? WHERE ") + kBalanceWhere,
-              {delta.toPlainString(), valueDelta.toPlainString(), average.toPlainString(), storeId, goodsCode, state});
+    b.quantity = newQuantity;
+    b.value += valueDelta;
+    b.average = average;
+    b.hasAverage = true;
+    return valueDelta;
 }
 
-// The cost the out row of a transfer kept for the goods: what its in row
-// brings into the destination.
-QVariant transferOutCost(const Database &db, const QString &number, qint64 goodsCode, const QString &state)
+// The costs the out row of a transfer kept per goods item and condition
+// (the first line's): what its in row brings into the destination.
+QHash<BalanceKey, Money> transferOutCosts(const Database &db, const QString &number)
 {
-    if (number.trimmed().isEmpty()) return {};
-    return Sql::scalar(db, QStringLiteral("SELECT d.CBPrice FROM StoreGoodsInOutDetail d JOIN StoreGoodsInOut a ON a.InOutRecnum = d.InOutRecnum "
-                                          "WHERE a.InOutNo = ? AND a.InOutType = 4 AND (a.InOutFlags & 1) = 1 AND d.GoodsCode = ? "
-                                          "AND d.GoodsState = ? AND d.CBPrice IS NOT NULL ORDER BY d.MXRecNum LIMIT 1"),
-                       {number, goodsCode, state});
+    QHash<BalanceKey, Money> out;
+    if (number.trimmed().isEmpty()) return out;
+    const auto rows = Sql::rows(db, QStringLiteral("SELECT d.GoodsCode, d.GoodsState, d.CBPrice FROM StoreGoodsInOutDetail d "
+                                                   "JOIN StoreGoodsInOut a ON a.InOutRecnum = d.InOutRecnum "
+                                                   "WHERE a.InOutNo = ? AND a.InOutType = 4 AND (a.InOutFlags & 1) = 1 "
+                                                   "AND d.CBPrice IS NOT NULL ORDER BY d.MXRecNum"),
+                                {number});
+    for (const QSqlRecord &r : rows) {
+        const BalanceKey k{r.value(0).toLongLong(), r.value(1).toString()};
+        if (!out.contains(k)) out.insert(k, Money::fromVariant(r.value(2)));
+    }
+    return out;
 }
 
 } // namespace
@@ -340,18 +338,69 @@ void post(const Database &db, qint64 document)
     const auto lines = Sql::rows(db, QStringLiteral("SELECT GoodsCode, GoodsState, Amount, SalePrice, CBPrice FROM StoreGoodsInOutDetail "
                                                     "WHERE InOutRecnum = ? ORDER BY MXRecNum"),
                                  {document});
+    struct Move {
+        BalanceKey key;
+        Money delta;
+        std::optional<Money> cost;
+        Money price;
+    };
+    QVector<Move> moves;
+    QVector<Demand> moved;
+    bool uncostedTransfer = false;
     for (const QSqlRecord &l : lines) {
         const Money amount = Money::fromVariant(l.value(2));
-        const Money delta = outgoing ? -amount : amount;
-        std::optional<Money> cost;
-        QVariant kept = l.value(4);
-        if (kept.isNull() && transferIn) kept = transferOutCost(db, number, l.value(0).toLongLong(), l.value(1).toString());
-        if (!kept.isNull())
-            cost = Money::fromVariant(kept);
+        if (amount.isZero()) continue;
+        Move mv{{l.value(0).toLongLong(), l.value(1).toString()}, outgoing ? -amount : amount, std::nullopt, Money::fromVariant(l.value(3))};
+        if (!l.value(4).isNull())
+            mv.cost = Money::fromVariant(l.value(4));
+        else if (transferIn)
+            uncostedTransfer = true;
         else if (!outgoing)
-            cost = Money::fromVariant(l.value(3));
-        applyMove(db, storeId, l.value(0).toLongLong(), l.value(1).toString(), delta, cost);
+            mv.cost = mv.price;
+        moves << mv;
+        moved << Demand{mv.key.first, mv.key.second, {}};
     }
+    if (moves.isEmpty()) return;
+    // An in row without a kept cost enters at its out row's; failing that,
+    // at the line's price.
+    if (uncostedTransfer) {
+        const QHash<BalanceKey, Money> kept = transferOutCosts(db, number);
+        for (Move &mv : moves)
+            if (!mv.cost) {
+                const auto k = kept.constFind(mv.key);
+                mv.cost = k != kept.constEnd() ? *k : mv.price;
+            }
+    }
+    QHash<BalanceKey, Balance> balances = lockedBalances(db, storeId, moved);
+    QHash<qint64, Money> buy;
+    {
+        QVector<Demand> unaveraged;
+        for (const Demand &d : moved)
+            if (!balances.value(keyOf(d)).hasAverage) unaveraged << d;
+        for (const QVariantList &codes : codeChunks(unaveraged)) {
+            const auto rows = Sql::rows(db, QStringLiteral("SELECT GoodsCode, BuyPrice FROM GoodsInfoList WHERE GoodsCode IN (")
+                                                + marks(int(codes.size())) + QStringLiteral(")"),
+                                        codes);
+            for (const QSqlRecord &r : rows) buy.insert(r.value(0).toLongLong(), Money::fromVariant(r.value(1)));
+        }
+    }
+    // The lines in their order against the balances in memory, then one
+    // relative update per balance row.
+    QVector<BalanceKey> order;
+    QHash<BalanceKey, std::pair<Money, Money>> change;   // quantity, value
+    for (const Move &mv : moves) {
+        Balance &b = balances[mv.key];
+        const Money current = b.hasAverage ? b.average : buy.value(mv.key.first);
+        const Money valueDelta = applyMove(b, current, mv.delta, mv.cost);
+        if (!change.contains(mv.key)) order << mv.key;
+        change[mv.key].first += mv.delta;
+        change[mv.key].second += valueDelta;
+    }
+    for (const BalanceKey &k : order)
+        Sql::exec(db, QStringLiteral("UPDATE StoreGoodsShu SET CurrNumber = CurrNumber + ?, SPMoney = COALESCE(SPMoney, 0) + ?, "
+                                     "AvePrice = ? WHERE ") + kBalanceWhere,
+                  {change[k].first.toPlainString(), change[k].second.toPlainString(), balances[k].average.toPlainString(), storeId,
+                   k.first, k.second});
 }
 
 } // namespace StockLedger

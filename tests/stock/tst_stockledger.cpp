@@ -238,6 +238,23 @@ private slots:
         }
     }
 
+    // The audit posts the lines in their order: a goods item on two lines of
+    // one document moves as two documents would move it.
+    void auditPostsRepeatedGoodsLineByLine()
+    {
+        Fixture f;
+        f.audited(Stock::PurchaseReceipt, f.w1, {Fixture::line(f.battery, "10", "10"), Fixture::line(f.charger, "2", "20"), Fixture::line(f.battery, "10", "12")});
+        QCOMPARE(f.onHand(f.battery), m("20"));
+        QCOMPARE(f.cost(f.battery), m("11"));
+        QCOMPARE(f.value(f.battery), m("220"));
+        QCOMPARE(f.value(f.charger), m("40"));
+        // The last units take what value is left.
+        f.audited(Stock::Sale, f.w1, {Fixture::line(f.battery, "5", "30"), Fixture::line(f.battery, "15", "30")});
+        QCOMPARE(f.onHand(f.battery), Money());
+        QCOMPARE(f.value(f.battery), Money());
+        QCOMPARE(f.onHand(f.charger), m("2"));
+    }
+
     // The save reads what its lines need for all of them together: a
     // document of many lines sends no more statements than one of two.
     void saveStatementsDoNotGrowWithTheLines()
