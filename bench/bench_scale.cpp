@@ -538,9 +538,16 @@ int main(int argc, char **argv)
                                                                      "VALUES (2, ?, ?, ?, ?, ?, '测速单据')"),
                                                   {QStringLiteral("BARE-%1").arg(++bareSales), now, saleStore, saleClient, saleTotal.toPlainString()},
                                                   QStringLiteral("InOutRecnum"));
-                 for (const Trade::GridLine &g : saleLines)
-                     Sql::exec(db, QStringLiteral("INSERT INTO StoreGoodsInOutDetail (InOutRecnum, GoodsCode, GoodsState, Amount, SalePrice) VALUES (?, ?, ?, ?, ?)"),
-                               {key, g.line.goodsCode, g.line.goodsState, g.line.amount.toPlainString(), g.line.salePrice.toPlainString()});
+                 // The lines in one multi-row insert, as the program writes them.
+                 QStringList rows;
+                 QVariantList binds;
+                 for (const Trade::GridLine &g : saleLines) {
+                     rows << QStringLiteral("(?, ?, ?, ?, ?)");
+                     binds << key << g.line.goodsCode << g.line.goodsState << g.line.amount.toPlainString() << g.line.salePrice.toPlainString();
+                 }
+                 Sql::exec(db, QStringLiteral("INSERT INTO StoreGoodsInOutDetail (InOutRecnum, GoodsCode, GoodsState, Amount, SalePrice) VALUES ")
+                                   + rows.join(QStringLiteral(", ")),
+                           binds);
                  Sql::exec(db, QStringLiteral("UPDATE StoreGoodsInOut SET SYmoneys = ? WHERE InOutRecnum = ?"), {saleTotal.toPlainString(), key});
                  tx.commit();
              },

@@ -240,3 +240,6 @@ INSERT INTO ExcelInsertList (TableName, PX, LCaption, LField, LExcel, msgflag, L
 
 -- The goods movement summary reads audited documents by their audit date
 CREATE INDEX IX_StoreGoodsInOut_CheckDate ON StoreGoodsInOut (CheckDate);
+-- Documents not yet audited, per warehouse: what the stock checks count as
+-- held by open documents, without reading the audited history.
+CREATE INDEX IX_StoreGoodsInOut_Open ON StoreGoodsInOut (StoreID) WHERE (InOutFlags & 4) = 0;

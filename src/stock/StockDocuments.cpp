@@ -9,6 +9,9 @@
 #include "stock/StockLedger.h"
 #include "stock/StockTables.h"
 
+#include <QStringList>
+#include <algorithm>
+
 namespace StockDocuments {
 
 namespace {
@@ -25,6 +28,35 @@ QVariant moneyOrNull(const QVariant &v)
     if (v.isNull()) return {};
     if (v.canConvert<Money>() && v.userType() == qMetaTypeId<Money>()) return v.value<Money>().toPlainString();
     return Money::fromVariant(v).toPlainString();
+}
+
+// Lines per INSERT: 9 bound values each, far below both engines' limits.
+constexpr int kLinesPerInsert = 100;
+
+// Inserts the lines in their order (MXRecNum keeps it) with a few
+// multi-row INSERTs; a line without a CBPrice takes its cost from `costs`
+// when there is one there.
+void insertLines(const Database &db, const QVariant &key, const QVector<Line> &lines,
+                 const QHash<StockLedger::BalanceKey, Money> &costs)
+{
+    for (int from = 0; from < lines.size(); from += kLinesPerInsert) {
+        const int to = std::min<int>(from + kLinesPerInsert, int(lines.size()));
+        QStringList rows;
+        QVariantList binds;
+        for (int i = from; i < to; ++i) {
+            const Line &l = lines[i];
+            QVariant cb = moneyOrNull(l.cbPrice);
+            const auto cost = costs.constFind({l.goodsCode, l.goodsState});
+            if (cb.isNull() && cost != costs.constEnd()) cb = cost->toPlainString();
+            rows << QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, 0, 0, ?)");
+            binds << key << l.goodsCode << l.goodsState << l.amount.toPlainString() << l.salePrice.toPlainString()
+                  << moneyOrNull(l.oldSalePrice) << moneyOrNull(l.discount) << cb << l.notes;
+        }
+        Sql::exec(db, QStringLiteral("INSERT INTO StoreGoodsInOutDetail (InOutRecnum, GoodsCode, GoodsState, Amount, SalePrice, "
+                                     "OldSalePrice, Discount, CBPrice, TcMoney, TcMoney2, Notes) VALUES ")
+                          + rows.join(QStringLiteral(", ")),
+                  binds);
+    }
 }
 
 // The document's lines and header as the ledger needs them.
@@ -119,16 +151,15 @@ Documents::SaveResult save(const Database &db, int inOutType, const std::optiona
     TransactionGuard tx(db);
     const Documents::SaveResult result = Documents::save(db, kind, loaded, header, userId, [&](const Database &d, const QVariant &key) {
         Sql::exec(d, QStringLiteral("DELETE FROM StoreGoodsInOutDetail WHERE InOutRecnum = ?"), {key});
-        const bool cost = keepsCost(inOutType, outgoing);
-        for (const Line &l : docLines) {
-            QVariant cb = moneyOrNull(l.cbPrice);
-            if (cb.isNull() && cost)
-                cb = StockLedger::fn_StoreNumber_CB(d, storeId, l.goodsCode, l.goodsState, l.amount).toPlainString();
-            Sql::exec(d, QStringLiteral("INSERT INTO StoreGoodsInOutDetail (InOutRecnum, GoodsCode, GoodsState, Amount, SalePrice, "
-                                        "OldSalePrice, Discount, CBPrice, TcMoney, TcMoney2, Notes) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0, 0, ?)"),
-                      {key, l.goodsCode, l.goodsState, l.amount.toPlainString(), l.salePrice.toPlainString(),
-                       moneyOrNull(l.oldSalePrice), moneyOrNull(l.discount), cb, l.notes});
+        // The costs of the lines that keep one and have none yet, all read at once.
+        QHash<StockLedger::BalanceKey, Money> costs;
+        if (keepsCost(inOutType, outgoing)) {
+            QVector<StockLedger::Demand> uncosted;
+            for (const Line &l : docLines)
+                if (l.cbPrice.isNull()) uncosted << StockLedger::Demand{l.goodsCode, l.goodsState, l.amount};
+            if (!uncosted.isEmpty()) costs = StockLedger::unitCosts(d, storeId, uncosted);
         }
+        insertLines(d, key, docLines, costs);
         if (checkedOnSave(inOutType, outgoing))
             StockLedger::checkSave(d, storeId, StockLedger::demandsOf(lineQuantities(docLines), outgoing), key.toLongLong());
     });

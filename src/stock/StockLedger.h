@@ -2,6 +2,8 @@
 #include "db/Database.h"
 #include "db/Money.h"
 
+#include <QHash>
+#include <QPair>
 #include <QString>
 #include <QVariant>
 #include <QVector>
@@ -50,6 +52,14 @@ Money fn_StoreNumber_KD(const Database &db, qint64 storeId, qint64 goodsCode, co
 // under a moving average.
 Money fn_StoreNumber_CB(const Database &db, qint64 storeId, qint64 goodsCode, const QString &goodsState, Money quantity = {});
 
+// A balance row's goods code and condition.
+using BalanceKey = QPair<qint64, QString>;
+
+// fn_StoreNumber_CB of every goods item and condition named in `items`
+// (their quantities are not used), read in one statement per few hundred
+// goods items whatever the number of lines.
+QHash<BalanceKey, Money> unitCosts(const Database &db, qint64 storeId, const QVector<Demand> &items);
+
 // Demands of a set of lines (goods, condition, signed line quantity) of a
 // document of this direction, summed per goods item and condition in the
 // order each first appears.
@@ -58,7 +68,8 @@ QVector<Demand> demandsOf(const QVector<Demand> &lineQuantities, bool outgoing);
 // Locks the balance rows of these goods in the warehouse until the
 // transaction ends, creating empty rows where there are none yet, in a
 // fixed order so that two documents never wait for each other in a
-// circle. Needs a transaction.
+// circle. Needs a transaction. A few statements for all goods together,
+// not a few per goods item.
 void lockBalances(const Database &db, qint64 storeId, const QVector<Demand> &demands);
 
 // The save check: unless the goods item allows negative stock (GoodsFlag

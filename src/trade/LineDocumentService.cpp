@@ -94,9 +94,10 @@ SaveResult save(const Database &db, const LineDocumentKind &kind, const std::opt
                 });
             }
     }
-    tx.commit();
+    // Logged in the save's own transaction: one commit for the whole save.
     if (auditNow) logAudit(db, kind, userId, result.number);
     log(db, userId, kind.caption, kind.logNoun + result.number);
+    tx.commit();
     return result;
 }
 

@@ -194,6 +194,87 @@ private slots:
         QVERIFY(refusal([&] { f.save(Stock::Sale, f.w1, {Fixture::line(f.battery, "3"), Fixture::line(f.battery, "2")}); }).isEmpty());
     }
 
+    // A long document: its lines cross the statements' chunks of goods, one
+    // goods item has two conditions on the edge of a chunk, and the goods
+    // short of stock comes last.
+    void longDocumentKeepsItsLinesAndChecksEveryGoodsItem_data()
+    {
+        QTest::addColumn<bool>("lastShort");
+        QTest::newRow("all in stock") << false;
+        QTest::newRow("last goods item short") << true;
+    }
+    void longDocumentKeepsItsLinesAndChecksEveryGoodsItem()
+    {
+        QFETCH(bool, lastShort);
+        Fixture f;
+        const QString worn = QStringLiteral("破损");
+        QVector<Line> receipt, sale;
+        for (int i = 0; i < 160; ++i) {
+            const QByteArray code = "L" + QByteArray::number(i);
+            const qint64 g = f.goods(code.constData(), "配件", 0, "2");
+            receipt << Fixture::line(g, "3", "5");
+            sale << Fixture::line(g, (lastShort && i == 159) ? "4" : "3", "8");
+            if (i > 0) {   // every goods item but the first also sold worn: sorted keys pair up across a chunk's end
+                receipt << Fixture::line(g, "1", "4", worn);
+                sale << Fixture::line(g, "1", "6", worn);
+            }
+        }
+        f.audited(Stock::PurchaseReceipt, f.w1, receipt);
+        const QString why = refusal([&] { f.save(Stock::Sale, f.w1, sale); });
+        if (lastShort) {
+            QCOMPARE(why, QStringLiteral("商品编号/名称:L159/配件是负库不允许保存！"));
+            QCOMPARE(Sql::scalar(f.db, QStringLiteral("SELECT COUNT(*) FROM StoreGoodsInOut WHERE InOutType = 2")).toInt(), 0);
+            return;
+        }
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+        const QVariant key = Sql::scalar(f.db, QStringLiteral("SELECT InOutRecnum FROM StoreGoodsInOut WHERE InOutType = 2"));
+        const QVector<Line> stored = StockDocuments::lines(f.db, key);
+        QCOMPARE(stored.size(), sale.size());
+        for (int i = 0; i < sale.size(); ++i) {
+            QCOMPARE(stored[i].goodsCode, sale[i].goodsCode);
+            QCOMPARE(stored[i].goodsState, sale[i].goodsState);
+            // Each line keeps the average of its own goods item and condition.
+            QCOMPARE(stored[i].cbPrice.value<Money>(), sale[i].goodsState == worn ? m("4") : m("5"));
+        }
+    }
+
+    // The audit posts the lines in their order: a goods item on two lines of
+    // one document moves as two documents would move it.
+    void auditPostsRepeatedGoodsLineByLine()
+    {
+        Fixture f;
+        f.audited(Stock::PurchaseReceipt, f.w1, {Fixture::line(f.battery, "10", "10"), Fixture::line(f.charger, "2", "20"), Fixture::line(f.battery, "10", "12")});
+        QCOMPARE(f.onHand(f.battery), m("20"));
+        QCOMPARE(f.cost(f.battery), m("11"));
+        QCOMPARE(f.value(f.battery), m("220"));
+        QCOMPARE(f.value(f.charger), m("40"));
+        // The last units take what value is left.
+        f.audited(Stock::Sale, f.w1, {Fixture::line(f.battery, "5", "30"), Fixture::line(f.battery, "15", "30")});
+        QCOMPARE(f.onHand(f.battery), Money());
+        QCOMPARE(f.value(f.battery), Money());
+        QCOMPARE(f.onHand(f.charger), m("2"));
+    }
+
+    // The save reads what its lines need for all of them together: a
+    // document of many lines sends no more statements than one of two.
+    void saveStatementsDoNotGrowWithTheLines()
+    {
+        Fixture f;
+        QVector<Line> receipt;
+        for (int i = 0; i < 40; ++i) receipt << Fixture::line(f.goods(("M" + QByteArray::number(i)).constData(), "配件", 0, "2"), "5", "5");
+        f.audited(Stock::PurchaseReceipt, f.w1, receipt);
+        const auto statementsOfSale = [&](int lines) {
+            QVector<Line> sale;
+            for (int i = 0; i < lines; ++i) sale << Fixture::line(receipt[i].goodsCode, "1", "8");
+            int statements = 0;
+            Sql::setStatementHook([&](const Database &, const QString &) { ++statements; });
+            const auto unhook = qScopeGuard([] { Sql::setStatementHook({}); });
+            f.save(Stock::Sale, f.w1, sale);
+            return statements;
+        };
+        QCOMPARE(statementsOfSale(40), statementsOfSale(2));
+    }
+
     void unchangedDocumentCanBeSavedAgain()
     {
         Fixture f;
