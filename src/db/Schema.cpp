@@ -6,6 +6,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
+#include <QSet>
 #include <QSqlRecord>
 
 namespace Schema {
@@ -103,6 +105,29 @@ void create(const Database &db, const QString &adminPasswordHash)
               {QStringLiteral("ADMIN"), QStringLiteral("系统管理员"), adminPasswordHash, 1});
     Sql::exec(db, QStringLiteral("INSERT INTO SchemaVersion (Version) VALUES (?)"), {CurrentVersion});
     tx.commit();
+}
+
+int createMissingIndexes(const Database &db)
+{
+    QSet<QString> present;
+    const QString listSql = db.isPostgres() ? QStringLiteral("SELECT indexname FROM pg_indexes WHERE schemaname = current_schema()")
+                                            : QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index'");
+    for (const QSqlRecord &r : Sql::rows(db, listSql)) present.insert(r.value(0).toString().toLower());
+    static const QRegularExpression createIndex(QStringLiteral("^CREATE\\s+(?:UNIQUE\\s+)?INDEX\\s+(\\w+)"),
+                                                QRegularExpression::CaseInsensitiveOption);
+    int created = 0;
+    TransactionGuard tx(db);
+    const auto all = scripts();
+    for (auto it = all.cbegin(); it != all.cend(); ++it) {
+        for (const QString &stmt : Sql::scriptStatements(db.dialect().expandMacros(it.value()))) {
+            const QRegularExpressionMatch m = createIndex.match(stmt);
+            if (!m.hasMatch() || present.contains(m.captured(1).toLower())) continue;
+            Sql::exec(db, stmt);
+            ++created;
+        }
+    }
+    tx.commit();
+    return created;
 }
 
 void ensure(const Database &db, const QString &adminPasswordHash)

@@ -34,6 +34,11 @@ void resetIdentities(const Database &db);
 // tables. Nothing is changed in a database that is refused.
 void ensure(const Database &db, const QString &adminPasswordHash);
 
+// Creates the indexes of the schema that a database made by an earlier
+// build lacks (a generated shop kept for measuring, a shop's own database
+// after an index was added). Returns how many were created.
+int createMissingIndexes(const Database &db);
+
 QStringList tableNames(const Database &db);
 QMap<QString, qint64> rowCounts(const Database &db);
 

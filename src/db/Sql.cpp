@@ -80,8 +80,9 @@ qint64 insertId(const Database &db, const QString &insertSql, const QVariantList
     return id;
 }
 
-void execScript(const Database &db, const QString &script)
+QStringList scriptStatements(const QString &script)
 {
+    QStringList out;
     QString current;
     const QStringList lines = script.split(QLatin1Char('\n'));
     for (const QString &raw : lines) {
@@ -91,11 +92,17 @@ void execScript(const Database &db, const QString &script)
         if (line.endsWith(QLatin1Char(';'))) {
             QString stmt = current.trimmed();
             stmt.chop(1);
-            exec(db, stmt);
+            out << stmt;
             current.clear();
         }
     }
-    if (!current.trimmed().isEmpty()) exec(db, current.trimmed());
+    if (!current.trimmed().isEmpty()) out << current.trimmed();
+    return out;
+}
+
+void execScript(const Database &db, const QString &script)
+{
+    for (const QString &stmt : scriptStatements(script)) exec(db, stmt);
 }
 
 QString likeEscaped(const QString &text)

@@ -29,8 +29,10 @@ QVariant scalar(const Database &db, const QString &sql, const QVariantList &bind
 QVector<QSqlRecord> rows(const Database &db, const QString &sql, const QVariantList &binds = {});
 // Executes an INSERT and returns the identity the database gave the row.
 qint64 insertId(const Database &db, const QString &insertSql, const QVariantList &binds, const QString &idColumn);
-// Executes each statement of a script (statements end with ";" at the end
-// of a line). Used for schema files.
+// The statements of a script (each ends with ";" at the end of a line;
+// comment lines between statements are left out), and running them in turn.
+// Used for schema files.
+QStringList scriptStatements(const QString &script);
 void execScript(const Database &db, const QString &script);
 
 // A value ready to bind: dates and times as text both engines compare

@@ -49,6 +49,19 @@ private slots:
         db.close();
     }
 
+    void missingIndexesAreCreatedOnce()
+    {
+        // A database made before two indexes were added (one of them partial)
+        // gets exactly those, and a second call finds nothing to do.
+        Database db = TestDb::fresh();
+        QCOMPARE(Schema::createMissingIndexes(db), 0);
+        Sql::exec(db, QStringLiteral("DROP INDEX IX_CarRepInfo_MobilePhone"));
+        Sql::exec(db, QStringLiteral("DROP INDEX IX_StoreGoodsInOut_Open"));
+        QCOMPARE(Schema::createMissingIndexes(db), 2);
+        QCOMPARE(Schema::createMissingIndexes(db), 0);
+        db.close();
+    }
+
     void refusesAnotherVersionWithoutChangingIt()
     {
         Database db = TestDb::fresh();
