@@ -232,6 +232,8 @@ int main(int argc, char **argv)
             return r;
         };
         int bareSaved = 0;
+        // The cash account the receipt is taken on, as the operator picked it.
+        const qint64 cashAccount = Sql::scalar(db, QStringLiteral("SELECT MIN(KemuID) FROM CanshuInit WHERE KemuFlag = 2")).toLongLong();
 
         const int saves = 50;
         const QVector<Measure> measures = {
@@ -289,7 +291,7 @@ int main(int argc, char **argv)
                  e.departId = firstStore;
                  e.syMan = e.inputMan = admin;
                  e.amount = o.money(QStringLiteral("ZujinMoneys"));
-                 e.cash.accountId = Sql::scalar(db, QStringLiteral("SELECT MIN(KemuID) FROM CanshuInit WHERE KemuFlag = 2")).toLongLong();
+                 e.cash.accountId = cashAccount;
                  e.cash.amount = e.amount;
                  e.comeNote = QStringLiteral("租赁结算收款");
                  CashJournal::BusinessChange change;

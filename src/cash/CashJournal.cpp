@@ -236,6 +236,7 @@ static Record toRecord(const JournalEntry &e)
     set("OnthMoney", moneyOrNull(e.otherMoney));
     set("Notes", e.notes.trimmed());
     set("ComeNote", e.comeNote);
+    if (!e.number.trimmed().isEmpty()) set("DanJucode", e.number);
     return r;
 }
 
@@ -319,13 +320,17 @@ JournalEntry post(const Database &db, JournalEntry e, int numberKind, const Busi
         if (e.banks[i].chosen()) lockAccount(db, e.banks[i].accountId, QStringLiteral("BankID") + bankSuffix(i));
     const QDateTime now = db.serverNow();
     if (!e.syDate.isValid()) e.syDate = now;
-    e.key = insertRow(db, e);
     // The balance first: the serial counters drawn next stay locked until
-    // the commit, so they come as late as they can.
+    // the commit, so they come as late as they can. The number goes in with
+    // the row; without a serial the row's key becomes it.
     const bool offset = e.customId > 0 && e.balanceOffset && !e.balanceOffset->isZero();
     const Money after = offset ? deductBalance(db, e) : Money();
-    e.number = drawNumber(db, numberKind, e.key);
-    setNumber(db, e.key, e.number);
+    e.number = NewDanCode(db, numberKind, now.date());
+    e.key = insertRow(db, e);
+    if (e.number.trimmed().isEmpty()) {
+        e.number = QString::number(e.key);
+        setNumber(db, e.key, e.number);
+    }
     if (offset) writeMovement(db, e, after, now);
     if (!e.voucherCodes.trimmed().isEmpty()) useVouchers(db, e);
     if (change.after) change.after(db, e);

@@ -4,8 +4,16 @@
 #include "db/DbError.h"
 #include "db/ServerFunctions.h"
 #include "db/Sql.h"
+#include "db/TransactionGuard.h"
+
+#include <optional>
 
 QString NewDanCode(const Database &db, int serialKind)
+{
+    return NewDanCode(db, serialKind, QDate());
+}
+
+QString NewDanCode(const Database &db, int serialKind, const QDate &today)
 {
     QSqlQuery q = Sql::exec(db, QStringLiteral(
         "UPDATE SetXuhaoNo SET CurrNo = CASE "
@@ -17,7 +25,7 @@ QString NewDanCode(const Database &db, int serialKind)
     const qint64 counter = q.value(0).toLongLong();
     const QString prefix = q.value(1).toString();
     while (q.next()) {}
-    return formatDanCode(prefix, db.serverNow().date(), counter);
+    return formatDanCode(prefix, today.isValid() ? today : db.serverNow().date(), counter);
 }
 
 QString NewDanCode(int serialKind)
@@ -28,8 +36,15 @@ QString NewDanCode(int serialKind)
 void write_sys_log(const Database &db, const QString &userId, const QString &module, const QString &remarks)
 {
     try {
+        // On PostgreSQL a failed statement spoils the whole transaction it
+        // runs in: inside the caller's transaction the line gets a savepoint
+        // of its own, so a line that cannot be written never takes the
+        // caller's work with it (SQLite undoes just the failed statement).
+        std::optional<TransactionGuard> own;
+        if (db.transactionDepth() > 0 && db.dialect().engine() == Dialect::Engine::Postgres) own.emplace(db);
         Sql::exec(db, QStringLiteral("INSERT INTO z_sys_log (c_userid, c_menu, c_remarks, c_yylb) VALUES (?, ?, ?, ?)"),
                   {userId.trimmed(), module.trimmed(), remarks.trimmed(), QString()});
+        if (own) own->commit();
     } catch (const std::exception &e) {
         ReportError(e, QStringLiteral("Ucommon"), QStringLiteral("write_sys_log"),
                     module + QStringLiteral("模块中写系统操作日志错误！"));

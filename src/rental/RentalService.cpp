@@ -64,7 +64,9 @@ void requireWorkable(const Database &db, const Record &order, const QString &use
 // Every change of the order counts up its row version. With the version
 // the caller loaded, the change holds only while nobody changed the order
 // since; on PostgreSQL the update also holds the order's row until commit.
-qint64 bumpVersion(const Database &db, qint64 id, std::optional<qint64> expected = {})
+// `lastCollected`, when asked for, is the order's LastShouMoney as the
+// update found it.
+qint64 bumpVersion(const Database &db, qint64 id, std::optional<qint64> expected = {}, Money *lastCollected = nullptr)
 {
     QString sql = QStringLiteral("UPDATE CarRepInfo SET RowVer = RowVer + 1 WHERE FixNum = ?");
     QVariantList binds{id};
@@ -72,11 +74,15 @@ qint64 bumpVersion(const Database &db, qint64 id, std::optional<qint64> expected
         sql += QStringLiteral(" AND RowVer = ?");
         binds << *expected;
     }
-    if (Sql::execCount(db, sql, binds) == 0) {
+    QSqlQuery q = Sql::exec(db, sql + QStringLiteral(" RETURNING RowVer, LastShouMoney"), binds);
+    if (!q.next()) {
         if (!load(db, id)) throw RuleError(Documents::goneMessage());
         throw RuleError(Documents::changedMessage());
     }
-    return Sql::scalar(db, QStringLiteral("SELECT RowVer FROM CarRepInfo WHERE FixNum = ?"), {id}).toLongLong();
+    const qint64 version = q.value(0).toLongLong();
+    if (lastCollected) *lastCollected = Money::fromVariant(q.value(1));
+    while (q.next()) {}
+    return version;
 }
 
 void addChangeLog(const Database &db, qint64 id, const QString &userId, const QString &note)
@@ -114,11 +120,17 @@ QString shortest(Money m)
 }
 
 // A collection of rent, in the caller's transaction.
+// Before a new collection, the change log keeps the previous one.
+void notePreviousCollection(const Database &db, qint64 id, Money last, const QString &userId)
+{
+    if (!last.isZero()) addChangeLog(db, id, userId, QStringLiteral("上次收款金额：") + shortest(last));
+}
+
 void collectRent(const Database &db, qint64 id, Money amount, const QString &userId)
 {
     if (amount.isZero()) return;
-    const Money last = Money::fromVariant(Sql::scalar(db, QStringLiteral("SELECT LastShouMoney FROM CarRepInfo WHERE FixNum = ?"), {id}));
-    if (!last.isZero()) addChangeLog(db, id, userId, QStringLiteral("上次收款金额：") + shortest(last));
+    notePreviousCollection(db, id, Money::fromVariant(Sql::scalar(db, QStringLiteral("SELECT LastShouMoney FROM CarRepInfo WHERE FixNum = ?"), {id})),
+                           userId);
     Sql::exec(db, QStringLiteral("UPDATE CarRepInfo SET SumShoukMoney = COALESCE(SumShoukMoney, 0) + ?, LastShouMoney = ? WHERE FixNum = ?"),
               {moneyValue(amount), moneyValue(amount), id});
     Sql::exec(db, QStringLiteral("UPDATE CarRepInfo SET SumQKMoney = COALESCE(SumMoneys, 0) - COALESCE(SumShoukMoney, 0) WHERE FixNum = ?"),
@@ -221,17 +233,22 @@ void recordConsumption(const Database &db, const Record &order, const QString &u
     const QString code = order.text(col("CustomCode")).trimmed();
     const QString number = order.text(col("CarCode")).trimmed();
     if (code.isEmpty() || number.isEmpty()) return;
-    const QVariant customId = Sql::scalar(db, QStringLiteral("SELECT CustomID FROM CustomInfo WHERE CustomCode = ?"), {code});
-    if (customId.isNull()) return;
+    // The customer and whether the order's row is there already, in one read.
+    const auto found = Sql::rows(db, QStringLiteral(
+        "SELECT c.CustomID, CASE WHEN EXISTS (SELECT 1 FROM CustomInfo_Xf x WHERE x.XFtype = 0 AND x.XFCode = ?) THEN 1 ELSE 0 END "
+        "FROM CustomInfo c WHERE c.CustomCode = ?"), {number, code});
+    if (found.isEmpty()) return;
+    const QVariant customId = found.first().value(0);
     const QVariant amount = moneyValue(moneyOr0(order, col("SumMoneys")));
     const QVariant when = order.value(col("JiesuanDate"));
     const QString note = QStringLiteral("租车消费 ") + order.text(col("CarCPH")).trimmed();
     const QVariant man = nullIfEmpty(order.text(col("JiesuanMan")));
-    if (Sql::execCount(db, QStringLiteral("UPDATE CustomInfo_Xf SET CzMoneys = ?, XFDate = ?, CustomID = ?, DepartID = ?, JsrMan = ?, Notes = ? "
-                                          "WHERE XFtype = 0 AND XFCode = ?"),
-                       {amount, when, customId, order.value(col("DepartID")), man, note, number})
-        > 0)
+    if (found.first().value(1).toInt() == 1) {
+        Sql::exec(db, QStringLiteral("UPDATE CustomInfo_Xf SET CzMoneys = ?, XFDate = ?, CustomID = ?, DepartID = ?, JsrMan = ?, Notes = ? "
+                                     "WHERE XFtype = 0 AND XFCode = ?"),
+                  {amount, when, customId, order.value(col("DepartID")), man, note, number});
         return;
+    }
     Sql::exec(db, QStringLiteral("INSERT INTO CustomInfo_Xf (XFtype, XFCode, XFDate, CustomID, DepartID, CzMoneys, JsrMan, InputMan, Notes) "
                                  "VALUES (0, ?, ?, ?, ?, ?, ?, ?, ?)"),
               {number, when, customId, order.value(col("DepartID")), amount, man, userId, note});
@@ -294,10 +311,13 @@ RentalPricing::UnitPrices priceVehicle(const Database &db, const VehicleInfo &ve
 
 QVector<Clash> clashes(const Database &db, const QString &plate, const QDateTime &begin, const QDateTime &end, qint64 exceptId)
 {
+    // FixType is never empty: the plate, the kind and the open return are
+    // the three columns of IX_CarRepInfo_PlateOpen, so only the vehicle's
+    // open orders are read.
     const QString endAt = effectiveEndSql();
     const auto rows = Sql::rows(db, QStringLiteral(
         "SELECT a.FixNum, a.CarCode, a.UserName, a.CarBeginDate, ") + endAt + QStringLiteral(" AS EndAt FROM CarRepInfo a "
-        "WHERE a.CarCPH = ? AND a.FixNum <> ? AND COALESCE(a.FixType, 0) IN (0, 2) AND (COALESCE(a.DanjuFlags, 0) & 4) = 0 "
+        "WHERE a.CarCPH = ? AND a.FixNum <> ? AND a.FixType IN (0, 2) AND (COALESCE(a.DanjuFlags, 0) & 4) = 0 "
         "AND a.HuanCarDate IS NULL AND a.CarBeginDate < ? AND ") + endAt + QStringLiteral(" > ? ORDER BY a.CarBeginDate, a.FixNum"),
         {plate.trimmed(), exceptId, end, begin});
     QVector<Clash> out;
@@ -427,7 +447,12 @@ SaveResult P_RepZulinInfoSave(const Database &db, const SaveRequest &request, co
     // the first.
     const bool open = fixType != ReservationType
                       && !(stored && (!stored->isNull(col("HuanCarDate")) || stored->flag(col("DanjuFlags"), VoidBit)));
-    const bool vehicleFound = RowLock::exclusive(db, QStringLiteral("CarListInfo"), QStringLiteral("CarCPH = ?"), {plate});
+    // The same statement reads the vehicle's charging type, which a new
+    // vehicle brings to the order.
+    const auto vehicle = Sql::rows(db, QStringLiteral(
+        "SELECT (SELECT x.SBValues FROM SBItemValue x WHERE x.ItemID = 6 AND x.ValueOrder = v.RanyouType) "
+        "FROM CarListInfo v WHERE v.CarCPH = ?") + db.dialect().lockForDeleteSql(), {plate});
+    const bool vehicleFound = !vehicle.isEmpty();
     if (!vehicleFound && plateChanged) throw InputError(QStringLiteral("车辆信息不存在，请重新选择车辆！"), col("CarCPH"));
     // Only a new booking, or a change of its vehicle or period, is looked at:
     // an order booked anyway earlier can still be edited.
@@ -444,10 +469,7 @@ SaveResult P_RepZulinInfoSave(const Database &db, const SaveRequest &request, co
             if (!request.bookAnyway) return result;   // nothing written: the operator is asked first
         }
     }
-    if (plateChanged && vehicleFound) {
-        const std::optional<VehicleInfo> v = lookupVehicle(db, plate);
-        in.setValue(col("RanyouType"), v ? nullIfEmpty(v->chargingTypeName) : QVariant());
-    }
+    if (plateChanged && vehicleFound) in.setValue(col("RanyouType"), nullIfEmpty(vehicle.first().value(0).toString()));
 
     // A reservation taken up by this order: sealed, so no second order takes
     // it; its deposit goes over to the order.
@@ -474,8 +496,16 @@ SaveResult P_RepZulinInfoSave(const Database &db, const SaveRequest &request, co
         if (row.isNull(col("CarDate"))) row.setValue(col("CarDate"), now);
         row.setValue(col("DanjuFlags"), 0);
         row.setValue(col("RowVer"), 0);
+        // What refreshDerived() would make of a new row goes in with it:
+        // nothing is returned, refunded or collected yet.
+        const Money due = moneyOr0(row, col("ZujinMoneys"));
+        row.setValue(col("SumMoneys"), moneyValue(due));
+        row.setValue(col("SumQKMoney"), moneyValue(due));
+        row.setValue(col("SyYajinMoney"), moneyValue(moneyOr0(row, col("YajinMoneys"))));
+        const QDateTime begin = row.dateTime(col("CarBeginDate"));
+        if (begin <= now) row.setValue(col("QucheDate"), begin);
         // The number goes in with the row; without a serial the key becomes it.
-        QString number = NewDanCode(db, SerialKind);
+        QString number = NewDanCode(db, SerialKind, now.date());
         if (!number.isEmpty()) row.setValue(col("CarCode"), number);
         id = store.insert(row).toLongLong();
         if (number.isEmpty()) {
@@ -507,12 +537,14 @@ SaveResult P_RepZulinInfoSave(const Database &db, const SaveRequest &request, co
         if (store.update(in, changed, QStringLiteral("RowVer = ?"), {version}) == 0) throw RuleError(Documents::changedMessage());
         result.rowVersion = version + 1;
         result.number = stored->text(col("CarCode")).trimmed();
+        refreshDerived(db, id, now);
     }
-    refreshDerived(db, id, now);
     result.id = id;
     result.saved = true;
-    tx.commit();
+    // In the save's own transaction: the line commits with the order, and
+    // the save does not pay for a second commit.
     write_sys_log(db, userId, kModule, (result.created ? QStringLiteral("新增租赁单号：") : QStringLiteral("修改租赁单号：")) + result.number);
+    tx.commit();
     return result;
 }
 
@@ -697,7 +729,8 @@ SettlementResult P_RepZulinInfoSave_HCJiesuan(const Database &db, const Settleme
     const Record before = mustLoad(db, id);
     requireWorkable(db, before, userId);
     if (before.integer(col("FixType")) == ReservationType) throw RuleError(QStringLiteral("预约单不能还车结算！"));
-    bumpVersion(db, id, request.rowVersion);
+    Money lastCollected;
+    bumpVersion(db, id, request.rowVersion, &lastCollected);
 
     const QDateTime now = db.serverNow();
     const QDateTime returned = request.returnTime.isValid() ? request.returnTime : now;
@@ -708,29 +741,46 @@ SettlementResult P_RepZulinInfoSave_HCJiesuan(const Database &db, const Settleme
     const RentalPricing::Usage used = RentalPricing::usage(before.dateTime(col("CarBeginDate")), returned);
 
     if (request.refundedNow && !refunded.isZero()) refundDeposit(db, id, refunded);
-    Sql::exec(db, QStringLiteral(
+    if (!collected.isZero()) notePreviousCollection(db, id, lastCollected, userId);
+    // The return, the charges, the refund's date, the collection and what
+    // follows from them (what is owed, what remains of the deposit) in one
+    // update, which hands back the order as stored. The right-hand sides
+    // see the row before it, after the refund.
+    const QString amount = db.dialect().money(QStringLiteral("?"));
+    QString sql = QStringLiteral(
         "UPDATE CarRepInfo SET HuanCarDate = ?, HuanCarMan = ?, HuanCarNote = ?, CheshunInfo = ?, CheshunMoney = ?, "
         "ChaoqiMoney = ?, QingjieMoney = ?, YoufeeMoney = ?, ZhushuMoney = ?, OnterMoney = ?, ZhekouMoney = ?, "
         "ZujinSJMoneys = ?, SumMoneys = ?, YYTuiyajinDate = ?, JiesuanDate = ?, JiesuanMan = ?, JiesuanNote = ?, "
         "UsCarDay = ?, UsCarHour = ?, UsCarMinute = ?, "
-        "QucheDate = COALESCE(QucheDate, CASE WHEN CarBeginDate <= ? THEN CarBeginDate ELSE ? END) WHERE FixNum = ?"),
-        {returned, request.returnMan.trimmed().isEmpty() ? userId : request.returnMan.trimmed(), request.returnNote.trimmed(),
-         request.damageInfo.trimmed(), optionalMoney(request.damage), optionalMoney(request.overdue), optionalMoney(request.cleaning),
-         optionalMoney(request.electricity), optionalMoney(request.returnCharge), optionalMoney(request.other),
-         optionalMoney(request.discount), optionalMoney(request.actualRent), moneyValue(charges.total()),
-         request.plannedRefundDate.isValid() ? QVariant(request.plannedRefundDate) : QVariant(),
-         request.settleTime.isValid() ? QVariant(request.settleTime) : QVariant(), nullIfEmpty(request.settler),
-         request.settleNote.trimmed(), used.days, used.hours, used.minutes, returned, returned, id});
-    if (!refunded.isZero())
-        Sql::exec(db, QStringLiteral("UPDATE CarRepInfo SET TuiyaDate = ?, TuiyaMan = ? WHERE FixNum = ?"),
-                  {request.settleTime.isValid() ? request.settleTime : now, request.settler.trimmed(), id});
-    collectRent(db, id, collected, userId);
-    refreshDerived(db, id, now);
-    const Record after = mustLoad(db, id);
+        "QucheDate = COALESCE(QucheDate, CASE WHEN CarBeginDate <= ? THEN CarBeginDate ELSE ? END), "
+        "SyYajinMoney = COALESCE(YajinMoneys, 0) - COALESCE(YTYajinMoney, 0), "
+        "SumQKMoney = ") + amount + QStringLiteral(" - (COALESCE(SumShoukMoney, 0) + ") + amount + QStringLiteral(")");
+    QVariantList binds{returned, request.returnMan.trimmed().isEmpty() ? userId : request.returnMan.trimmed(), request.returnNote.trimmed(),
+                       request.damageInfo.trimmed(), optionalMoney(request.damage), optionalMoney(request.overdue),
+                       optionalMoney(request.cleaning), optionalMoney(request.electricity), optionalMoney(request.returnCharge),
+                       optionalMoney(request.other), optionalMoney(request.discount), optionalMoney(request.actualRent),
+                       moneyValue(charges.total()), request.plannedRefundDate.isValid() ? QVariant(request.plannedRefundDate) : QVariant(),
+                       request.settleTime.isValid() ? QVariant(request.settleTime) : QVariant(), nullIfEmpty(request.settler),
+                       request.settleNote.trimmed(), used.days, used.hours, used.minutes, returned, returned,
+                       moneyValue(charges.total()), moneyValue(collected)};
+    if (!collected.isZero()) {
+        sql += QStringLiteral(", SumShoukMoney = COALESCE(SumShoukMoney, 0) + ") + amount + QStringLiteral(", LastShouMoney = ?");
+        binds << moneyValue(collected) << moneyValue(collected);
+    }
+    if (!refunded.isZero()) {
+        sql += QStringLiteral(", TuiyaDate = ?, TuiyaMan = ?");
+        binds << (request.settleTime.isValid() ? request.settleTime : now) << request.settler.trimmed();
+    }
+    sql += QStringLiteral(" WHERE FixNum = ? RETURNING ") + carRepInfo().columnNames().join(QStringLiteral(", "));
+    binds << id;
+    const auto rows = Sql::rows(db, sql, binds);
+    if (rows.isEmpty()) throw RuleError(Documents::goneMessage());
+    Record after(&carRepInfo());
+    for (const ColumnDef &c : carRepInfo().columns()) after.setValue(c.name, rows.first().value(c.name));
     if (!after.isNull(col("JiesuanDate"))) recordConsumption(db, after, userId);
     else forgetConsumption(db, after);
-    tx.commit();
     write_sys_log(db, userId, QStringLiteral("还车结算"), QStringLiteral("还车结算单号：") + after.text(col("CarCode")).trimmed());
+    tx.commit();
     return {after, charges.total()};
 }
 

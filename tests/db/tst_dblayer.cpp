@@ -227,10 +227,31 @@ private slots:
         QCOMPARE(first, QStringLiteral("XS") + today.toString("yyyyMMdd") + QStringLiteral("-000123"));
         QCOMPARE(Sql::scalar(db, QStringLiteral("SELECT CurrNo FROM SetXuhaoNo WHERE XuNo = 4")).toInt(), 123);
         QCOMPARE(NewDanCode(db, 4).right(6), QStringLiteral("000124"));
+        // A caller that read the server's date already hands it over.
+        QCOMPARE(NewDanCode(db, 4, QDate(2030, 1, 2)), QStringLiteral("XS20300102-000125"));
         QVERIFY(NewDanCode(db, 9999).isEmpty());
         // At the top of the range the counter starts again at the bottom.
         Sql::exec(db, QStringLiteral("UPDATE SetXuhaoNo SET CurrNo = MaxNo WHERE XuNo = 4"));
         QCOMPARE(NewDanCode(db, 4).right(6), QStringLiteral("000001"));
+        db.close();
+    }
+
+    // A log line that cannot be written inside a caller's transaction is
+    // reported and left out; the caller's own work still commits.
+    void failedLogLineKeepsTheTransaction()
+    {
+        Database db = TestDb::fresh();
+        TestDb::failOn(db, QStringLiteral("z_sys_log"), QStringLiteral("INSERT"));
+        {
+            TransactionGuard tx(db);
+            addTerminal(db, QStringLiteral("T1"));
+            write_sys_log(db, QStringLiteral("ADMIN"), QStringLiteral("租赁单"), QStringLiteral("新增租赁单号：ZL1"));
+            addTerminal(db, QStringLiteral("T2"));
+            tx.commit();
+        }
+        QCOMPARE(db.transactionDepth(), 0);
+        QCOMPARE(countRows(db, QStringLiteral("T1")) + countRows(db, QStringLiteral("T2")), 2);
+        QCOMPARE(Sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM z_sys_log")).toInt(), 0);
         db.close();
     }
 
