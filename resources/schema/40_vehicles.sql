@@ -110,3 +110,10 @@ CREATE INDEX IX_CarFuzhuInfo_TypeDate ON CarFuzhuInfo (DanjuType, DanDate);
 CREATE INDEX IX_CarFuzhuInfo_BeginDate ON CarFuzhuInfo (BeginDate);
 
 CREATE INDEX IX_CarFuzhuInfo_Depart ON CarFuzhuInfo (DepartID);
+
+-- The decision reports read a range of each of these dates.
+CREATE INDEX IX_CarFuzhuInfo_DanDate ON CarFuzhuInfo (DanDate);
+
+CREATE INDEX IX_CarFuzhuInfo_PrintDate ON CarFuzhuInfo (PrintDate);
+
+CREATE INDEX IX_CarFuzhuInfo_CheckDate ON CarFuzhuInfo (CheckDate);

@@ -178,3 +178,10 @@ CREATE INDEX IX_ImgDataInfo_Owner ON ImgDataInfo (FixNum, Flag);
 CREATE INDEX IX_CarRepInfo_MobilePhone ON CarRepInfo (MobilePhone);
 
 CREATE INDEX IX_CarRepInfo_PlateOpen ON CarRepInfo (CarCPH, FixType, HuanCarDate);
+
+-- The staff and store statistics read a range of each of these dates.
+CREATE INDEX IX_CarRepInfo_PrintDate ON CarRepInfo (PrintDate);
+
+CREATE INDEX IX_CarRepInfo_CheckDate ON CarRepInfo (CheckDate);
+
+CREATE INDEX IX_CarRepInfo_TuiyaDate ON CarRepInfo (TuiyaDate);

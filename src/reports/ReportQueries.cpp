@@ -265,15 +265,19 @@ QVector<Field> allBusinessFields()
 
 // Every business figure of the range, grouped by `keyOf(date column)`.
 // `orderDateCol` and `orderExtra` narrow the rental orders (the store
-// statistics choose their date kind and plate).
+// statistics choose their date kind and plate); `moreOrderFields` are read in
+// the same pass over the orders (a figure of the same name is read once).
 void businessFigures(const Ctx &c, Groups &g, const std::function<Key(const QString &)> &keyOf, bool profit,
-                     const QString &orderDateCol = s("a.CarDate"), const Where &orderExtra = {})
+                     const QString &orderDateCol = s("a.CarDate"), const Where &orderExtra = {}, const QVector<Field> &moreOrderFields = {})
 {
     const QString deposit = s(kDepositTitle);
     Where orders = sourceWhere(c, s("a"), orderDateCol).add(s(kLiveOrder));
     orders.parts << orderExtra.parts;
     orders.binds << orderExtra.binds;
-    group(c, g, keyOf(orderDateCol), orderFields(), s("CarRepInfo a"), orders);
+    QVector<Field> ofOrders = orderFields();
+    for (const Field &f : moreOrderFields)
+        if (std::none_of(ofOrders.begin(), ofOrders.end(), [&](const Field &o) { return o.name == f.name; })) ofOrders << f;
+    group(c, g, keyOf(orderDateCol), ofOrders, s("CarRepInfo a"), orders);
     Where settled = sourceWhere(c, s("a"), s("a.JiesuanDate")).add(s(kLiveOrder));
     settled.parts << orderExtra.parts;
     settled.binds << orderExtra.binds;
@@ -544,15 +548,13 @@ ReportTable P_RepSearch_DepartIDSum(const Database &db, const StoreFilter &f, co
     const QString dateCol = rentalDateColumn(f.dateKind);
     Groups g;
     const Where plate = plateWhere(db, f.plate);
-    Where orders = sourceWhere(c, s("a"), dateCol).add(s(kLiveOrder));
-    orders.parts << plate.parts;
-    orders.binds << plate.binds;
     QVector<Field> rental = rentalFields({}, {});
     rental << Field{s("HySumDan"), s("SUM(CASE WHEN COALESCE(a.CustomCode, '') <> '' THEN 1 ELSE 0 END)"), Kind::Count}
            << Field{s("NoHySumDan"), s("SUM(CASE WHEN COALESCE(a.CustomCode, '') = '' THEN 1 ELSE 0 END)"), Kind::Count}
            << Field{s("AvgMoneys"), s("SUM(a.SumMoneys) * 1.0 / NULLIF(COUNT(*), 0)"), Kind::Money};
-    group(c, g, s("a.DepartID"), rental, s("CarRepInfo a"), orders);
-    businessFigures(c, g, [](const QString &) { return s("a.DepartID"); }, false, dateCol, plate);
+    // The store's rental figures come with the business figures' pass over
+    // the same orders, so the receivable is counted once.
+    businessFigures(c, g, [](const QString &) { return s("a.DepartID"); }, false, dateCol, plate, rental);
     group(c, g, s("a.DepartID"), {{s("HuiyuanSum"), s("COUNT(*)"), Kind::Count}}, s("CustomInfo a"), sourceWhere(c, s("a"), {}));
     const auto names = departmentNames(db);
     ReportTable t;
