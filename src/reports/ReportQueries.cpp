@@ -824,10 +824,11 @@ ReportTable P_RepSearch_Penson(const Database &db, const StaffFilter &f, const Q
         group(docs, g, s("CASE r.n ") + persons.join(QLatin1Char(' ')) + s(" END"), fields,
               s(p.table) + s(" a CROSS JOIN (") + numbers.join(s(" UNION ALL ")) + s(") r"), w);
     }
-    // Follow-ups carry no department of their own: that of their order.
+    // Follow-ups carry no department of their own: that of their order,
+    // joined only when the operator's scope asks for it.
     Where hf = sourceWhere(docs, s("o"), s("a.HuifangDate"));
     group(docs, g, s("a.HuifangMan"), {{s("HFNumber"), s("COUNT(*)"), Kind::Count}},
-          s("CustomInfo_Hf a LEFT JOIN CarRepInfo o ON o.FixNum = a.ZhuRecNum"), hf);
+          c.scope.all ? s("CustomInfo_Hf a") : s("CustomInfo_Hf a LEFT JOIN CarRepInfo o ON o.FixNum = a.ZhuRecNum"), hf);
     static const QStringList fields{s("ZDNumber"), s("JSNumber"), s("YWNumber"), s("HCNumber"), s("JSYNumber"), s("TYNumber"),
                                     s("DYNumber"), s("SHNumber"), s("HFNumber"), s("DZNumber4"), s("SQNumber5"), s("BXNumber5")};
     for (ReportRow &row : t.rows) {
