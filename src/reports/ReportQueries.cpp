@@ -340,19 +340,41 @@ ReportTable totals(const Ctx &c, Grouping g, bool profit)
     return t;
 }
 
-bool rankBefore(const QVariant &a, const QVariant &b)
-{
-    if (a.metaType() == QMetaType::fromType<Money>()) return Money::fromVariant(a) > Money::fromVariant(b);
-    if (a.typeId() == QMetaType::QDateTime) return a.toDateTime() > b.toDateTime();
-    return a.toDouble() > b.toDouble();
-}
-
 // Orders rows by the ranking field (largest first, ties in their order)
-// and numbers them in mc.
+// and numbers them in mc. Each row's value is read once: money, a time or a
+// number, as the field holds.
 void rank(ReportTable &t, const QString &field)
 {
-    std::stable_sort(t.rows.begin(), t.rows.end(), [&](const ReportRow &a, const ReportRow &b) { return rankBefore(a.value(field), b.value(field)); });
-    for (int i = 0; i < t.rows.size(); ++i) t.rows[i].insert(s("mc"), i + 1);
+    struct Entry {
+        Money money;
+        QDateTime at;
+        double number = 0;
+        int row = 0;
+    };
+    QVector<Entry> order;
+    order.reserve(t.rows.size());
+    for (int i = 0; i < t.rows.size(); ++i) {
+        const QVariant v = t.rows[i].value(field);
+        Entry e;
+        e.row = i;
+        if (v.metaType() == QMetaType::fromType<Money>()) e.money = Money::fromVariant(v);
+        else if (v.typeId() == QMetaType::QDateTime) e.at = v.toDateTime();
+        else e.number = v.toDouble();
+        order << e;
+    }
+    std::stable_sort(order.begin(), order.end(), [](const Entry &a, const Entry &b) {
+        if (a.money != b.money) return a.money > b.money;
+        if (a.at != b.at) return a.at > b.at;
+        return a.number > b.number;
+    });
+    QVector<ReportRow> rows;
+    rows.reserve(order.size());
+    const QString mc = s("mc");
+    for (const Entry &e : order) {
+        rows << std::move(t.rows[e.row]);
+        rows.last().insert(mc, int(rows.size()));
+    }
+    t.rows = std::move(rows);
 }
 
 // Figures of rental orders per store, customer or salesperson.
@@ -681,36 +703,50 @@ ReportTable P_RepSearch_CustomSum(const Database &db, const CustomerFilter &f, c
     if (!f.code.isEmpty()) cw.add(s("u.CustomCode ") + db.dialect().likeOp() + s(" ?") + Sql::likeEscape(), {Sql::likeContains(f.code)});
     if (!f.name.isEmpty()) cw.add(s("u.CustomName ") + db.dialect().likeOp() + s(" ?") + Sql::likeEscape(), {Sql::likeContains(f.name)});
     if (!f.phone.isEmpty()) cw.add(s("u.CustomTel ") + db.dialect().likeOp() + s(" ?") + Sql::likeEscape(), {Sql::likeContains(f.phone)});
-    QHash<QString, QSqlRecord> customers;
-    for (const QSqlRecord &r : Sql::rows(db, s("SELECT u.CustomCode, u.CustomName, u.CustomTel, u.DanMoneys, u.DanJifen, t.TypeName "
-                                               "FROM CustomInfo u LEFT JOIN CustomInfo_Type t ON t.CustomType = u.CustomType") + cw.sql(),
-                                         cw.binds))
-        customers.insert(s("C") + r.value(0).toString(), r);
+    // Details are kept for the members with figures in the range only.
+    struct Member {
+        QString code, name, phone, type;
+        Money balance, points;
+    };
+    QHash<QString, Member> customers;
+    {
+        QSqlQuery q = Sql::exec(db, s("SELECT u.CustomCode, u.CustomName, u.CustomTel, u.DanMoneys, u.DanJifen, t.TypeName "
+                                      "FROM CustomInfo u LEFT JOIN CustomInfo_Type t ON t.CustomType = u.CustomType") + cw.sql(),
+                                cw.binds);
+        while (q.next()) {
+            const QString key = s("C") + q.value(0).toString();
+            if (!g.contains(key)) continue;
+            customers.insert(key, Member{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(5).toString(),
+                                         Money::fromVariant(q.value(3)), Money::fromVariant(q.value(4))});
+        }
+    }
     const bool memberFilter = !f.customerType.isEmpty() || !f.code.isEmpty() || !f.name.isEmpty() || !f.phone.isEmpty();
+    const QString sumDan = s("SumDan"), sumSellDan = s("SumSellDan"), czMoneys = s("CZMoneys"), dkMoneys = s("DKMoneys"), dhNumber = s("DhNumber");
     ReportTable t;
     for (auto it = g.begin(); it != g.end(); ++it) {
-        ReportRow r = it.value();
         const bool member = it.key().startsWith(QLatin1Char('C'));
-        if (member && !customers.contains(it.key())) continue;
+        const auto detail = member ? customers.constFind(it.key()) : customers.constEnd();
+        if (member && detail == customers.constEnd()) continue;
         if (!member && (memberFilter || !f.withNonMembers)) continue;
-        if (!member && !r.contains(s("SumDan"))) continue;
-        const bool active = r.value(s("SumDan")).toLongLong() > 0 || r.value(s("SumSellDan")).toLongLong() > 0
-            || !Money::fromVariant(r.value(s("CZMoneys"))).isZero() || !Money::fromVariant(r.value(s("DKMoneys"))).isZero()
-            || r.value(s("DhNumber")).toLongLong() > 0;
+        const ReportRow &figures = it.value();
+        if (!member && !figures.contains(sumDan)) continue;
+        const bool active = figures.value(sumDan).toLongLong() > 0 || figures.value(sumSellDan).toLongLong() > 0
+            || !Money::fromVariant(figures.value(czMoneys)).isZero() || !Money::fromVariant(figures.value(dkMoneys)).isZero()
+            || figures.value(dhNumber).toLongLong() > 0;
         if (!active) continue;
+        ReportRow r = std::move(it.value());
         if (member) {
-            const QSqlRecord cr = customers.value(it.key());
-            r.insert(s("CustomCode"), cr.value(0).toString());
-            r.insert(s("UserName"), cr.value(1).toString());
-            r.insert(s("MobilePhone"), cr.value(2).toString());
-            r.insert(s("UserType"), cr.value(5).toString());
-            r.insert(s("DanMoneys"), QVariant::fromValue(Money::fromVariant(cr.value(3))));
-            r.insert(s("DanJifen"), QVariant::fromValue(Money::fromVariant(cr.value(4))));
+            r.insert(s("CustomCode"), detail->code);
+            r.insert(s("UserName"), detail->name);
+            r.insert(s("MobilePhone"), detail->phone);
+            r.insert(s("UserType"), detail->type);
+            r.insert(s("DanMoneys"), QVariant::fromValue(detail->balance));
+            r.insert(s("DanJifen"), QVariant::fromValue(detail->points));
         } else {
             r.insert(s("CustomCode"), QString());
             r.insert(s("UserType"), s("非会员"));
         }
-        t.rows << r;
+        t.rows << std::move(r);
     }
     const QVector<Field> moneyFields{{s("CZMoneys"), {}, Kind::Money}, {s("CZJifen"), {}, Kind::Money}, {s("DhNumber"), {}, Kind::Count},
                                      {s("LaterCz"), {}, Kind::Money},  {s("LaterJifen"), {}, Kind::Money}, {s("DHJifen"), {}, Kind::Money},
