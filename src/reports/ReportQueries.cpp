@@ -411,12 +411,20 @@ Where plateWhere(const Database &db, const QString &plate, const QString &col = 
 }
 
 // A salesperson's share of an order: the first salesperson alone counts 1,
-// two different salespeople 0.5 each.
+// two different salespeople 0.5 each. Each half reads the columns the
+// salesperson reports use, not the whole order row (which also keeps the
+// statement quick to plan).
+#define SHARE_COLUMNS                                                                                                   \
+    "a.DepartID, a.FixType, a.DanjuFlags, a.CarDate, a.PrintDate, a.CheckDate, a.EndHuifangDate, a.HuanCarDate, "     \
+    "a.JiesuanDate, a.YYTuiyajinDate, a.TuiyaDate, a.CarCPH, a.CarName, a.CarPmtype, a.UsCarDay, a.UsCarHour, "         \
+    "a.UsCarMinute, a.UsCarNumber, a.SumMoneys, a.SumShoukMoney, a.SumQKMoney, a.YajinMoneys, a.YTYajinMoney, "        \
+    "a.SyYajinMoney, a.YewuHuifangResult"
 const char *kSalesShares =
-    "(SELECT a.*, a.YewuMan AS Ywy, CASE WHEN COALESCE(a.YewuMan2, '') <> '' AND a.YewuMan2 <> a.YewuMan THEN 0.5 ELSE 1 END AS Wt "
+    "(SELECT " SHARE_COLUMNS ", a.YewuMan AS Ywy, CASE WHEN COALESCE(a.YewuMan2, '') <> '' AND a.YewuMan2 <> a.YewuMan THEN 0.5 ELSE 1 END AS Wt "
     "FROM CarRepInfo a WHERE COALESCE(a.YewuMan, '') <> '' "
-    "UNION ALL SELECT a.*, a.YewuMan2 AS Ywy, CASE WHEN COALESCE(a.YewuMan, '') <> '' THEN 0.5 ELSE 1 END AS Wt "
+    "UNION ALL SELECT " SHARE_COLUMNS ", a.YewuMan2 AS Ywy, CASE WHEN COALESCE(a.YewuMan, '') <> '' THEN 0.5 ELSE 1 END AS Wt "
     "FROM CarRepInfo a WHERE COALESCE(a.YewuMan2, '') <> '' AND a.YewuMan2 <> COALESCE(a.YewuMan, '')) a";
+#undef SHARE_COLUMNS
 
 } // namespace
 
