@@ -382,7 +382,10 @@ QVector<Field> rentalFields(const QString &weight, const QString &prefix)
 {
     const QString w = weight.isEmpty() ? s("1") : weight;
     auto cnt = [&](const QString &cond) { return s("SUM(CASE WHEN ") + cond + s(" THEN ") + w + s(" ELSE 0 END)"); };
-    auto sum = [&](const QString &col) { return s("SUM(COALESCE(") + col + s(", 0) * ") + w + s(")"); };
+    // Unweighted, a plain sum (an empty one reads as 0).
+    auto sum = [&](const QString &col) {
+        return weight.isEmpty() ? s("SUM(") + col + s(")") : s("SUM(COALESCE(") + col + s(", 0) * ") + w + s(")");
+    };
     const Kind ck = weight.isEmpty() ? Kind::Count : Kind::Weighted;
     return {
         {prefix + s("SumDan"), s("SUM(") + w + s(")"), ck},
