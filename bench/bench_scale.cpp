@@ -16,6 +16,7 @@
 #include "cash/CashJournal.h"
 #include "core/PagedQueryModel.h"
 #include "customers/CustomerQueries.h"
+#include "db/DateKeys.h"
 #include "db/DbError.h"
 #include "db/Schema.h"
 #include "db/Sql.h"
@@ -92,6 +93,20 @@ void bareWindow(const Database &db, const QString &sql, const QVariantList &bind
     for (int i = 0; i < binds.size(); ++i) q.bindValue(i, Sql::bindable(binds.at(i)));
     if (!q.exec()) throw DbError(q.lastError(), q.lastQuery());
     while (q.next()) q.value(0);
+}
+
+// The bare side of a read: one statement through a plain query, every
+// value of every row read.
+void bareRead(const Database &db, const QString &sql, const QVariantList &binds)
+{
+    QSqlQuery q(db.qdb());
+    q.setForwardOnly(true);
+    q.prepare(sql);
+    for (int i = 0; i < binds.size(); ++i) q.bindValue(i, Sql::bindable(binds.at(i)));
+    if (!q.exec()) throw DbError(q.lastError(), q.lastQuery());
+    const int columns = q.record().count();
+    while (q.next())
+        for (int c = 0; c < columns; ++c) q.value(c);
 }
 
 qint64 bareCount(const Database &db, const QString &sql, const QVariantList &binds)
@@ -305,9 +320,27 @@ int main(int argc, char **argv)
                  CashJournal::balances(db, f);
              },
              [&] {
-                 Sql::rows(db, QStringLiteral("SELECT CashID, SUM(CASE WHEN SyInout = 0 THEN CashMoney ELSE -CashMoney END) FROM FinSyInfo "
-                                              "WHERE SyDate >= ? AND SyDate < ? GROUP BY CashID"),
-                           {QDateTime(today.addYears(-1), QTime(0, 0)), QDateTime(today.addDays(1), QTime(0, 0))});
+                 // The same figures the screen shows (every account slot, the
+                 // net before the year, received and paid in it, with the
+                 // accounts' names and openings), each slot read through its
+                 // own index in order.
+                 QStringList parts;
+                 QVariantList binds;
+                 const QDateTime from(today.addYears(-1), QTime(0, 0)), to(today.addDays(1), QTime(0, 0));
+                 const char *const journalSlots[][2] = {{"CashID", "CashMoney"}, {"BankID", "BankMoney"}, {"BankID2", "BankMoney2"}, {"BankID3", "BankMoney3"}};
+                 for (const auto &sl : journalSlots) {
+                     parts << QStringLiteral("SELECT %1 AS id, SUM(CASE WHEN SyDate < ? THEN (CASE WHEN SyInout = 0 THEN %2 ELSE -%2 END) ELSE 0 END) AS sq, "
+                                             "SUM(CASE WHEN SyDate >= ? AND SyDate < ? AND SyInout = 0 THEN %2 ELSE 0 END) AS sk, "
+                                             "SUM(CASE WHEN SyDate >= ? AND SyDate < ? AND SyInout = 1 THEN %2 ELSE 0 END) AS fk "
+                                             "FROM FinSyInfo WHERE %1 IS NOT NULL GROUP BY %1")
+                                  .arg(QString::fromLatin1(sl[0]), QString::fromLatin1(sl[1]));
+                     binds << from << from << to << from << to;
+                 }
+                 Sql::rows(db, QStringLiteral("SELECT k.KemuID, k.KemuCode, k.KemuName, k.KemuFlag, k.InitMoney, SUM(m.sq), SUM(m.sk), SUM(m.fk) "
+                                              "FROM CanshuInit k LEFT JOIN (") + parts.join(QStringLiteral(" UNION ALL "))
+                                   + QStringLiteral(") m ON m.id = k.KemuID WHERE k.KemuFlag IN (2, 3) "
+                                                    "GROUP BY k.KemuID, k.KemuCode, k.KemuName, k.KemuFlag, k.InitMoney ORDER BY k.KemuCode"),
+                           binds);
              }},
             {QStringLiteral("journal statistics by month, one year"),
              [&] {
@@ -317,9 +350,16 @@ int main(int argc, char **argv)
                  CashJournal::statistics(db, f);
              },
              [&] {
-                 const QString month = QStringLiteral("SUBSTR(") + db.dialect().dateText(QStringLiteral("SyDate")) + QStringLiteral(", 1, 7)");
-                 Sql::rows(db, QStringLiteral("SELECT ") + month + QStringLiteral(", COUNT(*), SUM(SumMoneys) FROM FinSyInfo "
-                                                                                   "WHERE SyDate >= ? AND SyDate < ? GROUP BY ") + month,
+                 // Every figure of the screen's rows (counts and amounts by
+                 // direction, the means of payment), by month.
+                 const QString month = DateKeys::month(db.dialect(), QStringLiteral("SyDate"));
+                 Sql::rows(db, QStringLiteral("SELECT ") + month + QStringLiteral(", COUNT(*), SUM(CASE WHEN SyInout = 0 THEN 1 ELSE 0 END), "
+                                                                                   "SUM(CASE WHEN SyInout = 1 THEN 1 ELSE 0 END), SUM(SumMoneys), "
+                                                                                   "SUM(CASE WHEN SyInout = 0 THEN SumMoneys ELSE 0 END), "
+                                                                                   "SUM(CASE WHEN SyInout = 1 THEN SumMoneys ELSE 0 END), SUM(CashMoney), "
+                                                                                   "SUM(COALESCE(BankMoney, 0) + COALESCE(BankMoney2, 0) + COALESCE(BankMoney3, 0)), "
+                                                                                   "SUM(HYMoney), SUM(DJQMoney), SUM(OnthMoney) FROM FinSyInfo "
+                                                                                   "WHERE SyDate >= ? AND SyDate < ? GROUP BY 1 ORDER BY 1"),
                            {QDateTime(today.addYears(-1), QTime(0, 0)), QDateTime(today.addDays(1), QTime(0, 0))});
              }},
             {QStringLiteral("stock query, first rows"),
@@ -343,9 +383,22 @@ int main(int argc, char **argv)
                  Sql::rows(db, s.sql, s.binds);
              },
              [&] {
-                 Sql::rows(db, QStringLiteral("SELECT d.GoodsCode, SUM(d.Amount) FROM StoreGoodsInOut h JOIN StoreGoodsInOutDetail d "
-                                              "ON d.InOutRecnum = h.InOutRecnum WHERE (h.InOutFlags & 4) <> 0 AND h.CheckDate >= ? "
-                                              "AND h.CheckDate < ? GROUP BY d.GoodsCode"),
+                 // The same rows the screen shows: in and out per warehouse and
+                 // item with their money, cost and margin, the names and the
+                 // intact stock.
+                 Sql::rows(db, QStringLiteral("SELECT g.*, c.SelfCode, c.GoodsName, c.Model, c.Style, c.Unit, k.TypeName, m.MuluName, "
+                                              "x.CurrNumber, x.AvePrice, x.SPMoney FROM (SELECT h.StoreID, d.GoodsCode, "
+                                              "SUM(CASE WHEN (h.InOutFlags & 1) = 0 THEN d.Amount ELSE 0 END) AS ri, "
+                                              "SUM(CASE WHEN (h.InOutFlags & 1) = 0 THEN d.Amount * d.SalePrice ELSE 0 END) AS rm, "
+                                              "SUM(CASE WHEN (h.InOutFlags & 1) = 1 THEN d.Amount ELSE 0 END) AS co, "
+                                              "SUM(CASE WHEN (h.InOutFlags & 1) = 1 THEN d.Amount * d.SalePrice ELSE 0 END) AS cm, "
+                                              "SUM(CASE WHEN (h.InOutFlags & 1) = 1 THEN d.Amount * COALESCE(d.CBPrice, 0) ELSE 0 END) AS cc, "
+                                              "SUM(CASE WHEN (h.InOutFlags & 1) = 1 THEN d.Amount * (d.SalePrice - COALESCE(d.CBPrice, 0)) ELSE 0 END) AS ml "
+                                              "FROM StoreGoodsInOut h JOIN StoreGoodsInOutDetail d ON d.InOutRecnum = h.InOutRecnum "
+                                              "WHERE h.InOutType IN (0,1,2,3,4,5) AND h.CheckDate >= ? AND h.CheckDate < ? GROUP BY h.StoreID, d.GoodsCode) g "
+                                              "JOIN GoodsInfoList c ON c.GoodsCode = g.GoodsCode LEFT JOIN YansecimaKf k ON k.StoreID = g.StoreID "
+                                              "LEFT JOIN GoodsMulu m ON m.MuluID = c.MuluID LEFT JOIN StoreGoodsShu x ON x.StoreID = g.StoreID "
+                                              "AND x.GoodsCode = g.GoodsCode AND x.GoodsState = '完好'"),
                            {QDateTime(today.addYears(-1), QTime(0, 0)), QDateTime(today.addDays(1), QTime(0, 0))});
              }},
         };
@@ -364,7 +417,6 @@ int main(int argc, char **argv)
         const QVariantList availBinds = avail.binds();
         const QDate yearAgo = today.addYears(-1);
         const QVariantList yearBinds = {QDateTime(yearAgo, QTime(0, 0)), QDateTime(today.addDays(1), QTime(0, 0))};
-        const QString dayOf = [&](const QString &col) { return db.dialect().dateText(col); }(QStringLiteral("CarDate"));
         // The bare side of a report: the sources it reads (rentals, the cash
         // journal, goods documents) grouped by the report's key for the year.
         const auto bareReport = [&](const QString &rentalKey, const QString &journalKey, const QString &goodsKey) {
@@ -494,10 +546,26 @@ int main(int argc, char **argv)
             {QStringLiteral("status board refresh (15 days)"),
              [&] { Availability::loadBoard(db, {}, now); },
              [&] {
-                 Sql::rows(db, QStringLiteral("SELECT v.Recnum, v.CarCPH, o.CarBeginDate, o.CarEndDate, o.XuzuEndDate, o.FixType FROM CarListInfo v "
-                                              "LEFT JOIN CarRepInfo o ON o.CarCPH = v.CarCPH AND o.HuanCarDate IS NULL AND o.CarBeginDate < ? "
-                                              "AND COALESCE(o.XuzuEndDate, o.CarEndDate) > ? ORDER BY v.CarCPH"),
-                           {now.addDays(Availability::kDays), now});
+                 // The sources the board shows, read once: the vehicles in
+                 // service with their names, and what reaches into the 15
+                 // days (open orders, reservations, per vehicle the earliest
+                 // repair under way, internal use).
+                 const QDateTime windowEnd(today.addDays(Availability::kDays), QTime(0, 0));
+                 bareRead(db, QStringLiteral("SELECT a.Recnum, t.SBValues, r.SBValues, d.DepartName, a.CarCPH, a.CarName, a.CarYanse, a.CarPailiang, "
+                                         "a.ZuoweiNumber FROM CarListInfo a LEFT JOIN SBItemValue t ON t.ItemID = 4 AND t.ValueOrder = a.CarType "
+                                         "LEFT JOIN SBItemValue r ON r.ItemID = 6 AND r.ValueOrder = a.RanyouType "
+                                         "LEFT JOIN Department d ON d.DepartID = a.DepartID WHERE a.CarFlag & 1 = 0 ORDER BY a.CarCPH, a.CarName"),
+                          {});
+                 bareRead(db, QStringLiteral("SELECT 1, CarCPH, CarBeginDate, CASE WHEN XuzuDate IS NOT NULL THEN XuzuEndDate ELSE CarEndDate END, 0 "
+                                         "FROM CarRepInfo WHERE FixType IN (0, 2) AND DanjuFlags & 4 = 0 AND HuanCarDate IS NULL "
+                                         "AND (CASE WHEN XuzuDate IS NOT NULL THEN XuzuEndDate ELSE CarEndDate END) > ? AND CarBeginDate < ? "
+                                         "UNION ALL SELECT 2, CarCPH, CarBeginDate, CarEndDate, 0 FROM CarRepInfo "
+                                         "WHERE FixType = 1 AND DanjuFlags & 68 = 0 AND CarEndDate > ? AND CarBeginDate < ? "
+                                         "UNION ALL SELECT 3, CarCPH, MIN(BeginDate), NULL, MAX(CASE WHEN BeginDate IS NULL THEN 1 ELSE 0 END) "
+                                         "FROM CarFuzhuInfo WHERE DanjuType = 3 AND EndDate IS NULL AND (BeginDate IS NULL OR BeginDate < ?) GROUP BY CarCPH "
+                                         "UNION ALL SELECT 4, CarCPH, BeginDate, NextDate, 0 FROM CarFuzhuInfo "
+                                         "WHERE DanjuType = 0 AND EndDate IS NULL AND BeginDate < ? AND (NextDate IS NULL OR NextDate >= ?)"),
+                          {now, windowEnd, now, windowEnd, windowEnd, windowEnd, today});
              }},
             {QStringLiteral("availability list (3 days), first rows"),
              [&] { openList(availSql, availBinds, QStringLiteral("Recnum"), QStringLiteral("CarCPH"), Qt::AscendingOrder, false); },
@@ -505,8 +573,12 @@ int main(int argc, char **argv)
             {QStringLiteral("rental analysis by month, one year"),
              [&] { RentalAnalysis::analyse(db, analysis); },
              [&] {
-                 Sql::rows(db, QStringLiteral("SELECT ") + sub(QStringLiteral("CarDate"), 7) + QStringLiteral(", ") + dayOf
-                                   + QStringLiteral(", COUNT(*), SUM(SumMoneys) FROM CarRepInfo WHERE FixType IN (0, 2) AND CarDate >= ? AND CarDate < ? GROUP BY 1, 2"),
+                 // The screen's figures: orders of either kind that are not
+                 // void, amounts of the short rentals, by day (the month and
+                 // the day of the month follow from it).
+                 Sql::rows(db, QStringLiteral("SELECT ") + DateKeys::day(db.dialect(), QStringLiteral("CarDate"))
+                                   + QStringLiteral(", COUNT(*), SUM(CASE WHEN FixType = 0 THEN SumMoneys ELSE 0 END) FROM CarRepInfo "
+                                                    "WHERE FixType IN (0, 2) AND DanjuFlags & 4 = 0 AND CarDate >= ? AND CarDate < ? GROUP BY 1"),
                            yearBinds);
              }},
             {QStringLiteral("rental ranking by vehicle, one year"),

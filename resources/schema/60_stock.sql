@@ -237,3 +237,6 @@ INSERT INTO ExcelInsertList (TableName, PX, LCaption, LField, LExcel, msgflag, L
 ('GoodsInfoList', 16, '单件提成', 'TichengFee', 'P', 0, 0, '数字', 0),
 ('GoodsInfoList', 17, '适用范围', 'ShihePmxh', 'Q', 0, 0, '', 0),
 ('GoodsInfoList', 18, '商品积分', 'GoodsJifen', 'R', 0, 0, '数字', 0);
+
+-- The goods movement summary reads audited documents by their audit date
+CREATE INDEX IX_StoreGoodsInOut_CheckDate ON StoreGoodsInOut (CheckDate);

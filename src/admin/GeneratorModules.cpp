@@ -439,7 +439,7 @@ public:
                          QStringLiteral("CarCPH"), QStringLiteral("DanjuName"), QStringLiteral("BeginDate"), QStringLiteral("DanPrice"),
                          QStringLiteral("DanNumber"), QStringLiteral("DanMoney"), QStringLiteral("DepartID"), QStringLiteral("JsMan"),
                          QStringLiteral("InputMan"), QStringLiteral("InPutDate"), QStringLiteral("DanjuFlag"), QStringLiteral("PrintNum"),
-                         QStringLiteral("CheckMan"), QStringLiteral("CheckDate")});
+                         QStringLiteral("CheckMan"), QStringLiteral("CheckDate"), QStringLiteral("EndDate")});
         static const QStringList jobs = QString::fromUtf8("常规保养 更换刹车片 电池检测 更换轮胎 控制器维修").split(QLatin1Char(' '));
         const QDateTime now = ctx.db.serverNow();
         const int n = ctx.sizes.vehicleDocuments;
@@ -452,10 +452,15 @@ public:
             const Money price = charging ? cents(120) : yuan(ctx.between(2, 30) * 5);
             const int quantity = charging ? ctx.between(1, 3) : 1;
             const int flags = when.daysTo(now) > 7 && ctx.chance(0.8) ? (1 | 2) : 0;
+            // A repair is finished within a few days; only some of the last
+            // days' repairs are still under way.
+            const QDateTime finished = when.addSecs(qint64(ctx.between(2, 72)) * 3600);
+            const bool underWay = !charging && (finished > now || (when.daysTo(now) < 3 && ctx.chance(0.5)));
             rows.add({ctx.nextId(QStringLiteral("CarFuzhuInfo"), QStringLiteral("Recnum")), charging ? 4 : 3,
                       ctx.number(charging ? 7 : 6, day), when, v.plate, charging ? QStringLiteral("充电") : ctx.pick(jobs), when,
                       money(price), quantity, money(price * qint64(quantity)), s.id, ctx.pick(s.staff), kAdmin, when, flags,
-                      flags ? 1 : 0, flags ? QVariant(s.staff.first()) : kNull, flags ? QVariant(when.addDays(1)) : kNull});
+                      flags ? 1 : 0, flags ? QVariant(s.staff.first()) : kNull, flags ? QVariant(when.addDays(1)) : kNull,
+                      charging || underWay ? kNull : QVariant(finished)});
             ctx.progress(name(), i + 1, n);
         }
         rows.finish();

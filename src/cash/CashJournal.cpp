@@ -6,6 +6,7 @@
 #include "db/InputError.h"
 #include "db/RecordStore.h"
 #include "db/RowLock.h"
+#include "db/DateKeys.h"
 #include "db/Sql.h"
 #include "db/TransactionGuard.h"
 
@@ -617,36 +618,63 @@ QVector<StatRow> statistics(const Database &db, const StatFilter &f)
     }
     w.equalsText(QStringLiteral("a.ComeNote"), f.summary);
 
-    QString key;
+    // The journal is grouped by the stored columns of the key; names (of
+    // departments, people, kinds) are looked up for the few grouped rows,
+    // which are then summed again by name.
+    QString inner, label, joins;
     switch (f.grouping) {
-    case ByDepartment: key = QStringLiteral("COALESCE(d.DepartName, '')"); break;
-    case ByKind: key = kindNameSql(); break;
-    case BySummary: key = QStringLiteral("COALESCE(a.ComeNote, '')"); break;
-    case ByCashier: key = QStringLiteral("COALESCE(p1.C_name, a.SyMan, '')"); break;
-    case ByReconciler: key = QStringLiteral("COALESCE(p2.C_name, a.DuizhangMan, '')"); break;
-    default: key = QStringLiteral("substr(") + db.dialect().dateText(QStringLiteral("a.SyDate")) + QStringLiteral(", 1, 7)"); break;
+    case ByDepartment:
+        inner = QStringLiteral("a.DepartID");
+        label = QStringLiteral("COALESCE(d.DepartName, '')");
+        joins = QStringLiteral(" LEFT JOIN Department d ON d.DepartID = a.DepartID");
+        break;
+    case ByKind:
+        inner = QStringLiteral("a.SyType, a.SyInout");
+        label = kindNameSql();
+        break;
+    case BySummary: inner = QStringLiteral("COALESCE(a.ComeNote, '')"); break;
+    case ByCashier:
+        inner = QStringLiteral("a.SyMan");
+        label = QStringLiteral("COALESCE(p.C_name, a.SyMan, '')");
+        joins = QStringLiteral(" LEFT JOIN DepartPeson p ON p.C_code = a.SyMan");
+        break;
+    case ByReconciler:
+        inner = QStringLiteral("a.DuizhangMan");
+        label = QStringLiteral("COALESCE(p.C_name, a.DuizhangMan, '')");
+        joins = QStringLiteral(" LEFT JOIN DepartPeson p ON p.C_code = a.DuizhangMan");
+        break;
+    default: inner = DateKeys::month(db.dialect(), QStringLiteral("a.SyDate")); break;
     }
+    static const char *const kSums[] = {"n", "nin", "nout", "amt", "inamt", "outamt", "cash", "bank", "hy", "djq", "onth"};
     const QString in = QStringLiteral("CASE WHEN a.SyInout = 0 THEN %1 ELSE 0 END");
     const QString out = QStringLiteral("CASE WHEN a.SyInout = 1 THEN %1 ELSE 0 END");
-    const QString sql = QStringLiteral("SELECT ") + key + QStringLiteral(" AS k, COUNT(*) AS n, SUM(") + in.arg(1)
-        + QStringLiteral(") AS nin, SUM(") + out.arg(1) + QStringLiteral(") AS nout, SUM(COALESCE(a.SumMoneys, 0)) AS amt, SUM(")
-        + in.arg(QStringLiteral("COALESCE(a.SumMoneys, 0)")) + QStringLiteral(") AS inamt, SUM(")
-        + out.arg(QStringLiteral("COALESCE(a.SumMoneys, 0)"))
+    const QString sums = QStringLiteral("COUNT(*) AS n, SUM(") + in.arg(1) + QStringLiteral(") AS nin, SUM(") + out.arg(1)
+        + QStringLiteral(") AS nout, SUM(COALESCE(a.SumMoneys, 0)) AS amt, SUM(") + in.arg(QStringLiteral("COALESCE(a.SumMoneys, 0)"))
+        + QStringLiteral(") AS inamt, SUM(") + out.arg(QStringLiteral("COALESCE(a.SumMoneys, 0)"))
         + QStringLiteral(") AS outamt, SUM(COALESCE(a.CashMoney, 0)) AS cash, "
                          "SUM(COALESCE(a.BankMoney, 0) + COALESCE(a.BankMoney2, 0) + COALESCE(a.BankMoney3, 0)) AS bank, "
                          "SUM(COALESCE(a.HYMoney, 0)) AS hy, SUM(COALESCE(a.DJQMoney, 0)) AS djq, "
-                         "SUM(COALESCE(a.OnthMoney, 0)) AS onth FROM FinSyInfo a "
-                         "LEFT JOIN Department d ON d.DepartID = a.DepartID "
-                         "LEFT JOIN DepartPeson p1 ON p1.C_code = a.SyMan "
-                         "LEFT JOIN DepartPeson p2 ON p2.C_code = a.DuizhangMan WHERE 1 = 1")
-        + w.where() + QStringLiteral(" GROUP BY ") + key + QStringLiteral(" ORDER BY ") + key;
+                         "SUM(COALESCE(a.OnthMoney, 0)) AS onth");
+    QString sql;
+    if (label.isEmpty()) {
+        sql = QStringLiteral("SELECT ") + inner + QStringLiteral(" AS k, ") + sums + QStringLiteral(" FROM FinSyInfo a WHERE 1 = 1")
+            + w.where() + QStringLiteral(" GROUP BY ") + inner + QStringLiteral(" ORDER BY 1");
+    } else {
+        QStringList regrouped;
+        for (const char *c : kSums) regrouped << QStringLiteral("SUM(a.%1) AS %1").arg(QLatin1String(c));
+        sql = QStringLiteral("SELECT ") + label + QStringLiteral(" AS k, ") + regrouped.join(QStringLiteral(", "))
+            + QStringLiteral(" FROM (SELECT ") + inner + QStringLiteral(", ") + sums + QStringLiteral(" FROM FinSyInfo a WHERE 1 = 1")
+            + w.where() + QStringLiteral(" GROUP BY ") + inner + QStringLiteral(") a") + joins + QStringLiteral(" GROUP BY ") + label
+            + QStringLiteral(" ORDER BY 1");
+    }
     QVector<StatRow> rows;
     for (const QSqlRecord &r : Sql::rows(db, sql, w.binds())) {
         StatRow row;
-        row.group = r.value(QStringLiteral("k")).toString();
         if (f.grouping == ByMonth) {
-            const QDate d = QDate::fromString(row.group + QStringLiteral("-01"), QStringLiteral("yyyy-MM-dd"));
+            const QDate d = Sql::toDate(r.value(QStringLiteral("k")));
             if (d.isValid()) row.group = QStringLiteral("%1年%2月").arg(d.year()).arg(d.month());
+        } else {
+            row.group = r.value(QStringLiteral("k")).toString();
         }
         row.count = r.value(QStringLiteral("n")).toLongLong();
         row.receiptCount = r.value(QStringLiteral("nin")).toLongLong();

@@ -5,6 +5,9 @@
 #include "rental/RentalTable.h"
 #include "vehicles/MaintenanceService.h"
 
+#include <QHash>
+#include <optional>
+
 using MaintenanceService::underRepairCondition;
 
 namespace Availability {
@@ -19,28 +22,72 @@ QString names()
         "(SELECT d.DepartName FROM Department d WHERE d.DepartID = a.DepartID) AS DepartName, ");
 }
 
+// Rental orders that hold their vehicle: not void, vehicle not returned.
+// `byEnd`: the statement finds them by their end in force (the index of
+// orders not back by that end); the "+" keeps SQLite from going by kind and
+// return instead, which also reads every void order ever written.
+QString openOrderRows(const QString &alias, bool byEnd = false)
+{
+    return QStringLiteral("%1%2.FixType IN (0, 2) AND %2.DanjuFlags & 4 = 0 AND %2.HuanCarDate IS NULL")
+        .arg(byEnd ? QStringLiteral("+") : QString(), alias);
+}
+
 // An open order of the vehicle a.CarCPH whose end in force is after the
 // first "?" and whose begin is before the second.
 QString openOrderOverlaps()
 {
-    return QStringLiteral("EXISTS (SELECT 1 FROM CarRepInfo o WHERE o.CarCPH = a.CarCPH AND o.FixType IN (0, 2) "
-                          "AND o.DanjuFlags & 4 = 0 AND o.HuanCarDate IS NULL AND ")
-        + Rental::effectiveEndSql(QStringLiteral("o")) + QStringLiteral(" > ? AND o.CarBeginDate < ?)");
+    return QStringLiteral("EXISTS (SELECT 1 FROM CarRepInfo o WHERE o.CarCPH = a.CarCPH AND ") + openOrderRows(QStringLiteral("o"))
+        + QStringLiteral(" AND ") + Rental::effectiveEndSql(QStringLiteral("o")) + QStringLiteral(" > ? AND o.CarBeginDate < ?)");
 }
 
-QString reservationOverlaps()
-{
-    return QStringLiteral("EXISTS (SELECT 1 FROM CarRepInfo y WHERE y.CarCPH = a.CarCPH AND y.FixType = 1 "
-                          "AND y.DanjuFlags & 68 = 0 AND y.CarEndDate > ? AND y.CarBeginDate < ?)");
-}
+// What holds or marks a vehicle somewhere in the board's days, one row per
+// hold: kind, plate, begin, end, and for repairs whether one has no begin.
+// Open orders and reservations whose end is after the first "?" and that
+// begin before the second; per plate the earliest begin of its repairs under
+// way begun before the third; internal uses begun before the fourth and not
+// over before the fifth (a day).
+enum HoldKind { OrderHold = 1, ReservationHold = 2, RepairHold = 3, InternalUseHold = 4 };
 
-QString internalUseCovers()
+QString holdsSelect()
 {
-    return QStringLiteral("EXISTS (SELECT 1 FROM CarFuzhuInfo u WHERE u.CarCPH = a.CarCPH AND u.DanjuType = 0 "
-                          "AND u.EndDate IS NULL AND u.BeginDate < ? AND (u.NextDate IS NULL OR u.NextDate >= ?))");
+    return QStringLiteral("SELECT 1, o.CarCPH, o.CarBeginDate, ") + Rental::effectiveEndSql(QStringLiteral("o"))
+        + QStringLiteral(", 0 FROM CarRepInfo o WHERE ") + openOrderRows(QStringLiteral("o"), true) + QStringLiteral(" AND ")
+        + Rental::effectiveEndSql(QStringLiteral("o"))
+        + QStringLiteral(" > ? AND o.CarBeginDate < ?"
+                         " UNION ALL SELECT 2, y.CarCPH, y.CarBeginDate, y.CarEndDate, 0 FROM CarRepInfo y"
+                         " WHERE y.FixType = 1 AND y.DanjuFlags & 68 = 0 AND y.CarEndDate > ? AND y.CarBeginDate < ?"
+                         " UNION ALL SELECT 3, r.CarCPH, MIN(r.BeginDate), NULL, MAX(CASE WHEN r.BeginDate IS NULL THEN 1 ELSE 0 END)"
+                         " FROM CarFuzhuInfo r WHERE ")
+        + MaintenanceService::underRepairRows(QStringLiteral("r"))
+        + QStringLiteral(" AND (r.BeginDate IS NULL OR r.BeginDate < ?) GROUP BY r.CarCPH"
+                         " UNION ALL SELECT 4, u.CarCPH, u.BeginDate, u.NextDate, 0 FROM CarFuzhuInfo u"
+                         " WHERE u.DanjuType = 0 AND u.EndDate IS NULL AND u.BeginDate < ? AND (u.NextDate IS NULL OR u.NextDate >= ?)");
 }
 
 QDateTime startOfDay(const QDate &d) { return QDateTime(d, QTime(0, 0)); }
+
+// Seconds of wall-clock time: the board compares times as the database
+// does, without a time zone, and without a time-zone look-up per value.
+qint64 wallClock(const QDate &d, const QTime &t) { return d.toJulianDay() * 86400 + t.msecsSinceStartOfDay() / 1000; }
+
+std::optional<qint64> wallClock(const QVariant &v)
+{
+    if (v.isNull()) return std::nullopt;
+    if (v.typeId() == QMetaType::QDateTime) {
+        const QDateTime t = v.toDateTime();
+        if (t.isValid()) return wallClock(t.date(), t.time());
+        return std::nullopt;
+    }
+    if (v.typeId() == QMetaType::QDate) return v.toDate().isValid() ? std::optional(wallClock(v.toDate(), QTime(0, 0))) : std::nullopt;
+    // Text as SQLite keeps it: "yyyy-MM-dd", optionally " hh:mm[:ss[.zzz]]".
+    const QString s = v.toString().trimmed();
+    const QDate d = QDate::fromString(s.left(10), Qt::ISODate);
+    const QTime t = s.size() > 10 ? QTime::fromString(s.mid(11), Qt::ISODate) : QTime(0, 0);
+    if (d.isValid() && t.isValid()) return wallClock(d, t);
+    const QDateTime other = Sql::toDateTime(v);
+    if (other.isValid()) return wallClock(other.date(), other.time());
+    return std::nullopt;
+}
 
 } // namespace
 
@@ -71,49 +118,79 @@ void addAvailableConditions(FilterBuilder &f, const Period &period, const QDateT
 
 QVector<BoardRow> loadBoard(const Database &db, const BoardFilter &filter, const QDateTime &now)
 {
-    QString sql = QStringLiteral("SELECT a.Recnum, ") + names()
-        + QStringLiteral("a.CarCPH, a.CarName, a.CarYanse, a.CarPailiang, a.ZuoweiNumber");
-    QVariantList binds;
-    const QString rented = openOrderOverlaps();
-    const QString repair = underRepairCondition(QStringLiteral("a.CarCPH"), QStringLiteral("?"));
-    const QString reserved = reservationOverlaps();
-    const QString internal = internalUseCovers();
-    for (int k = 0; k < kDays; ++k) {
-        const QDateTime moment = now.addDays(k);
-        const QDate day = now.date().addDays(k);
-        const QVariant dayEnd = Sql::bindable(startOfDay(day.addDays(1)));
-        sql += QStringLiteral(", (CASE WHEN %1 THEN 1 WHEN %2 THEN 2 ELSE 0 END"
-                              " + CASE WHEN %3 THEN 4 ELSE 0 END + CASE WHEN %4 THEN 8 ELSE 0 END) AS Day%5")
-                   .arg(rented, repair, reserved, internal)
-                   .arg(k + 1);
-        binds << Sql::bindable(moment) << dayEnd << dayEnd << Sql::bindable(moment) << dayEnd << dayEnd
-              << Sql::bindable(day);
-    }
     FilterBuilder f(db.dialect());
     f.departScope(QStringLiteral("a"));
     f.equalsId(QStringLiteral("a.DepartID"), filter.departId);
     f.equalsId(QStringLiteral("a.CarType"), filter.typeId);
     f.equalsText(QStringLiteral("a.CarYanse"), filter.colour);
-    sql += QStringLiteral(" FROM CarListInfo a WHERE a.CarFlag & 1 = 0") + f.where()
-        + QStringLiteral(" ORDER BY a.CarCPH, a.CarName");
-    binds += f.binds();
+    const QString sql = QStringLiteral("SELECT a.Recnum, ") + names()
+        + QStringLiteral("a.CarCPH, a.CarName, a.CarYanse, a.CarPailiang, a.ZuoweiNumber FROM CarListInfo a WHERE a.CarFlag & 1 = 0")
+        + f.where() + QStringLiteral(" ORDER BY a.CarCPH, a.CarName");
 
     QVector<BoardRow> result;
-    QSqlQuery q = Sql::exec(db, sql, binds);
-    const int firstDay = 9;
+    QHash<QString, QVector<int>> byPlate;
+    {
+        QSqlQuery q = Sql::exec(db, sql, f.binds());
+        while (q.next()) {
+            BoardRow r;
+            r.recnum = q.value(0).toLongLong();
+            r.typeName = q.value(1).toString();
+            r.chargingName = q.value(2).toString();
+            r.departName = q.value(3).toString();
+            r.plate = q.value(4).toString();
+            r.name = q.value(5).toString();
+            r.colour = q.value(6).toString();
+            r.pailiang = q.value(7).toString();
+            r.seats = q.value(8);
+            byPlate[r.plate].append(int(result.size()));
+            result.append(r);
+        }
+    }
+    if (result.isEmpty()) return result;
+
+    // Times are compared to the second, as they are stored.
+    const QDate today = now.date();
+    const qint64 from = wallClock(today, now.time());
+    const qint64 firstDay = wallClock(today, QTime(0, 0));
+    const QDateTime windowEnd = startOfDay(today.addDays(kDays));
+    QSqlQuery q = Sql::exec(db, holdsSelect(), {now, windowEnd, now, windowEnd, windowEnd, windowEnd, today});
     while (q.next()) {
-        BoardRow r;
-        r.recnum = q.value(0).toLongLong();
-        r.typeName = q.value(1).toString();
-        r.chargingName = q.value(2).toString();
-        r.departName = q.value(3).toString();
-        r.plate = q.value(4).toString();
-        r.name = q.value(5).toString();
-        r.colour = q.value(6).toString();
-        r.pailiang = q.value(7).toString();
-        r.seats = q.value(8);
-        for (int k = 0; k < kDays; ++k) r.day[k] = q.value(firstDay + k).toInt();
-        result.append(r);
+        const auto it = byPlate.constFind(q.value(1).toString());
+        if (it == byPlate.constEnd()) continue;
+        const int kind = q.value(0).toInt();
+        const std::optional<qint64> begin = wallClock(q.value(2));
+        const std::optional<qint64> end = wallClock(q.value(3));
+        const bool openBegin = q.value(4).toInt() != 0;
+        for (int k = 0; k < kDays; ++k) {
+            const qint64 moment = from + k * 86400LL;       // now + k days
+            const qint64 day = firstDay + k * 86400LL;      // the day's start
+            const qint64 dayEnd = day + 86400;
+            const bool begunByDayEnd = begin && *begin < dayEnd;
+            int set = 0;   // state or mark this hold gives the day
+            switch (kind) {
+            case OrderHold:
+                if (begunByDayEnd && end && *end > moment) set = Rented;
+                break;
+            case ReservationHold:
+                if (begunByDayEnd && end && *end > moment) set = ReservedMark;
+                break;
+            case RepairHold:
+                if (openBegin || begunByDayEnd) set = UnderRepair;
+                break;
+            case InternalUseHold:   // NextDate: the last day of the use
+                if (begunByDayEnd && (!end || *end >= day)) set = InternalUseMark;
+                break;
+            default:
+                break;
+            }
+            if (!set) continue;
+            for (const int row : *it) {
+                int &value = result[row].day[k];
+                if (set == Rented) value = (value & ~3) | Rented;   // rented wins over repair
+                else if (set == UnderRepair) value |= stateOf(value) == Free ? UnderRepair : 0;
+                else value |= set;
+            }
+        }
     }
     return result;
 }

@@ -57,7 +57,10 @@ struct BoardRow {
     std::array<int, kDays> day{};   // DayState | DayMark bits
 };
 // All vehicles in service in the operator's scope, by plate and name, with
-// the value of each of the 15 days from now (day 0 = today): one statement.
+// the value of each of the 15 days from now (day 0 = today). Two statements
+// whatever the number of vehicles: the vehicles, then the orders,
+// reservations, repairs and internal use that reach into the 15 days; the
+// days are worked out here.
 QVector<BoardRow> loadBoard(const Database &db, const BoardFilter &filter, const QDateTime &now);
 
 // The board's state filter: "状态" (all), "可用", "已租", "预定", "内用", "维修中".

@@ -1,5 +1,6 @@
 #include "rental/RentalAnalysis.h"
 
+#include "db/DateKeys.h"
 #include "db/Sql.h"
 
 #include <QHash>
@@ -65,11 +66,6 @@ QString monthLabel(const QString &key)   // "2024-05" -> "2024年5月"
     return key.left(4) + QStringLiteral("年") + QString::number(key.mid(5, 2).toInt()) + QStringLiteral("月");
 }
 
-QString dayExpr(const Dialect &dialect)
-{
-    return QStringLiteral("CAST(substr(") + dialect.dateText(QStringLiteral("a.CarDate")) + QStringLiteral(", 9, 2) AS INTEGER)");
-}
-
 const Money kHalf = Money::fromUnits(Money::Scale / 2);
 
 } // namespace
@@ -113,67 +109,86 @@ void addConditions(FilterBuilder &f, const Filter &filter)
 
 QVector<PivotRow> analyse(const Database &db, const Filter &filter)
 {
+    // One pass: the orders grouped by key and day (by month, simply by the
+    // day, the month cut from it here); the pivot and the total row are
+    // summed from the grouped rows.
     const Dimension d = filter.dimension;
     const bool sales = d == BySalesperson;
-    FilterBuilder f(db.dialect());
+    const Dialect &dialect = db.dialect();
+    FilterBuilder f(dialect);
     addConditions(f, filter);
     const QString amountCase = sales ? QStringLiteral("COALESCE(a.SumMoneys, 0)")
                                      : QStringLiteral("CASE WHEN a.FixType = 0 THEN COALESCE(a.SumMoneys, 0) ELSE 0 END");
     const QString where = QStringLiteral(" WHERE a.FixType IN (0, 2)") + f.where() + extraCondition(d);
     const QString half = sales ? QStringLiteral("a.half") : QStringLiteral("0");
-    const QString grouped = QStringLiteral("SELECT ") + keyExpr(d, db.dialect()) + QStringLiteral(" AS k, ") + dayExpr(db.dialect())
-        + QStringLiteral(" AS dd, ") + half + QStringLiteral(" AS half, COUNT(*) AS n, SUM(") + amountCase
-        + QStringLiteral(") AS amt FROM ") + source(d) + where + QStringLiteral(" GROUP BY 1, 2, 3");
-    const auto rows = Sql::rows(db, QStringLiteral("SELECT ") + labelExpr(d)
-                                        + QStringLiteral(" AS hj, g.k, g.dd, g.half, g.n, g.amt FROM (") + grouped
-                                        + QStringLiteral(") g"),
-                                f.binds());
+    const QString day = d == ByMonth ? DateKeys::day(dialect, QStringLiteral("a.CarDate")) : DateKeys::dayOfMonth(dialect, QStringLiteral("a.CarDate"));
+    const QString key = d == ByMonth ? QString() : keyExpr(d, dialect) + QStringLiteral(" AS k, ");
+    const QString grouped = QStringLiteral("SELECT ") + key + day + QStringLiteral(" AS dd, ") + half
+        + QStringLiteral(" AS half, COUNT(*) AS n, SUM(") + amountCase + QStringLiteral(") AS amt FROM ") + source(d) + where
+        + (d == ByMonth ? QStringLiteral(" GROUP BY 1") : QStringLiteral(" GROUP BY 1, 2, 3"));
+    const QString sql = d == ByMonth ? grouped
+                                     : QStringLiteral("SELECT ") + labelExpr(d) + QStringLiteral(" AS hj, g.k, g.dd, g.half, g.n, g.amt FROM (")
+            + grouped + QStringLiteral(") g");
 
     QVector<PivotRow> result;
     QHash<QString, int> index;   // key -> row
     QHash<QString, QString> sortKey;
-    for (const QSqlRecord &r : rows) {
-        const QString key = r.value(QStringLiteral("k")).toString();
-        int i = index.value(key, -1);
+    // The total counts every order once: an order of two salespersons is
+    // in two halved rows, so the halved rows are summed whole and halved once.
+    std::array<double, 32> totalCount{}, halvedCount{};
+    std::array<Money, 32> totalAmount{}, halvedAmount{};
+    for (const QSqlRecord &r : Sql::rows(db, sql, f.binds())) {
+        QString k;
+        int dayOfMonth = 0;
+        if (d == ByMonth) {
+            const QDate date = Sql::toDate(r.value(QStringLiteral("dd")));
+            if (date.isValid()) {
+                k = date.toString(QStringLiteral("yyyy-MM"));
+                dayOfMonth = date.day();
+            }
+        } else {
+            k = r.value(QStringLiteral("k")).toString();
+            dayOfMonth = r.value(QStringLiteral("dd")).toInt();
+        }
+        int i = index.value(k, -1);
         if (i < 0) {
             PivotRow p;
-            p.label = d == ByMonth ? monthLabel(key) : r.value(QStringLiteral("hj")).toString();
+            p.label = d == ByMonth ? monthLabel(k) : r.value(QStringLiteral("hj")).toString();
             i = int(result.size());
-            index.insert(key, i);
-            sortKey.insert(p.label, d == ByMonth ? key : p.label);
+            index.insert(k, i);
+            sortKey.insert(p.label, d == ByMonth ? k : p.label);
             result.append(p);
         }
         PivotRow &p = result[i];
-        const int day = r.value(QStringLiteral("dd")).toInt();
+        const int slot = dayOfMonth >= 1 && dayOfMonth <= 31 ? dayOfMonth : 0;
         const bool halved = r.value(QStringLiteral("half")).toInt() == 1;
-        const double n = r.value(QStringLiteral("n")).toDouble() * (halved ? 0.5 : 1.0);
-        Money amount = Money::fromVariant(r.value(QStringLiteral("amt")));
-        if (halved) amount = amount * kHalf;
+        const double whole = r.value(QStringLiteral("n")).toDouble();
+        const Money wholeAmount = Money::fromVariant(r.value(QStringLiteral("amt")));
+        (halved ? halvedCount : totalCount)[slot] += whole;
+        (halved ? halvedAmount : totalAmount)[slot] += wholeAmount;
+        const double n = halved ? whole * 0.5 : whole;
+        const Money amount = halved ? wholeAmount * kHalf : wholeAmount;
         p.count += n;
         p.amount += amount;
-        if (day >= 1 && day <= 31) {
-            p.countByDay[day - 1] += n;
-            p.amountByDay[day - 1] += amount;
+        if (slot > 0) {
+            p.countByDay[slot - 1] += n;
+            p.amountByDay[slot - 1] += amount;
         }
     }
     std::sort(result.begin(), result.end(),
               [&](const PivotRow &a, const PivotRow &b) { return sortKey.value(a.label) > sortKey.value(b.label); });
 
-    // The total row counts every order once.
     PivotRow total;
     total.label = QStringLiteral("合计");
     total.total = true;
-    const QString totalsSql = QStringLiteral("SELECT ") + dayExpr(db.dialect()) + QStringLiteral(" AS dd, COUNT(*) AS n, SUM(")
-        + amountCase + QStringLiteral(") AS amt FROM CarRepInfo a") + where + QStringLiteral(" GROUP BY 1");
-    for (const QSqlRecord &r : Sql::rows(db, totalsSql, f.binds())) {
-        const int day = r.value(QStringLiteral("dd")).toInt();
-        const double n = r.value(QStringLiteral("n")).toDouble();
-        const Money amount = Money::fromVariant(r.value(QStringLiteral("amt")));
+    for (int slot = 0; slot < 32; ++slot) {
+        const double n = totalCount[slot] + halvedCount[slot] * 0.5;
+        const Money amount = totalAmount[slot] + halvedAmount[slot] * kHalf;
         total.count += n;
         total.amount += amount;
-        if (day >= 1 && day <= 31) {
-            total.countByDay[day - 1] += n;
-            total.amountByDay[day - 1] += amount;
+        if (slot > 0) {
+            total.countByDay[slot - 1] += n;
+            total.amountByDay[slot - 1] += amount;
         }
     }
     result.append(total);

@@ -66,35 +66,40 @@ Built movementSummary(const Database &db, const SummaryFilter &s)
     if (s.storeId > 0) f.equalsId(QStringLiteral("a.StoreID"), s.storeId);
     if (s.clientId > 0) f.equalsId(QStringLiteral("a.ClientID"), s.clientId);
     if (s.departId > 0) f.equalsId(QStringLiteral("a.DepartID"), s.departId);
+    const qsizetype beforeGoods = f.binds().size();
     addGoods(f, s.goods, QStringLiteral("c"));
+    // Every goods condition binds its value: the lines need the catalogue
+    // only when one was given.
+    const bool goodsFiltered = f.binds().size() > beforeGoods;
     if (!s.ownDocsUser.isEmpty()) f.add(QStringLiteral("a.ZDMan = ?"), {s.ownDocsUser});
-    // The current-stock columns count the intact goods only.
-    const QString state = QStringLiteral("完好");
-    const QString stock = QStringLiteral(" FROM StoreGoodsShu x WHERE x.GoodsCode = c.GoodsCode AND x.StoreID = a.StoreID AND x.GoodsState = ?");
+    // The lines are summed per warehouse and goods item first; names, the
+    // catalogue and the current stock (intact goods only, one balance row)
+    // are joined to the grouped rows.
     const QString out = QStringLiteral("(a.InOutFlags & 1) = 1");
     const QString in = QStringLiteral("(a.InOutFlags & 1) = 0");
-    const QString inner = QStringLiteral(
-        "SELECT a.StoreID, c.GoodsCode, c.MuluID, MAX(k.TypeName) AS StoreName, MAX(m.MuluName) AS MuluName, MAX(c.SelfCode) AS SelfCode, "
-        "MAX(c.GoodsName) AS GoodsName, MAX(c.Model) AS Model, MAX(c.Style) AS Style, MAX(c.Unit) AS Unit, "
+    const QString goodsJoin = goodsFiltered ? QStringLiteral(" JOIN GoodsInfoList c ON c.GoodsCode = b.GoodsCode") : QString();
+    const QString grouped = QStringLiteral(
+        "SELECT a.StoreID, b.GoodsCode, "
         "SUM(CASE WHEN %1 THEN b.Amount ELSE 0 END) AS RKAmount, "
         "SUM(CASE WHEN %1 THEN b.Amount * b.SalePrice ELSE 0 END) AS RKMoneyes, "
         "SUM(CASE WHEN %2 THEN b.Amount ELSE 0 END) AS CKAmount, "
         "SUM(CASE WHEN %2 THEN b.Amount * b.SalePrice ELSE 0 END) AS CKMoneyes, "
         "SUM(CASE WHEN %2 THEN b.Amount * COALESCE(b.CBPrice, 0) ELSE 0 END) AS CKCBMoneyes, "
-        "SUM(CASE WHEN %2 THEN b.Amount * (b.SalePrice - COALESCE(b.CBPrice, 0)) ELSE 0 END) AS Maoli, ")
-                              .arg(in, out)
-        + QStringLiteral("(SELECT SUM(x.CurrNumber)") + stock + QStringLiteral(") AS DQNumber, ")
-        + QStringLiteral("(SELECT AVG(x.AvePrice)") + stock + QStringLiteral(") AS DQAvePrice, ")
-        + QStringLiteral("(SELECT SUM(x.SPMoney)") + stock + QStringLiteral(") AS DQMoney ")
-        + QStringLiteral("FROM StoreGoodsInOut a JOIN StoreGoodsInOutDetail b ON b.InOutRecnum = a.InOutRecnum "
-                         "JOIN GoodsInfoList c ON c.GoodsCode = b.GoodsCode "
-                         "LEFT JOIN YansecimaKf k ON k.StoreID = a.StoreID LEFT JOIN GoodsMulu m ON m.MuluID = c.MuluID")
-        + whereOf(f, QStringLiteral("a.InOutType IN (0,1,2,3,4,5)"))
-        + QStringLiteral(" GROUP BY a.StoreID, c.GoodsCode, c.MuluID");
+        "SUM(CASE WHEN %2 THEN b.Amount * (b.SalePrice - COALESCE(b.CBPrice, 0)) ELSE 0 END) AS Maoli "
+        "FROM StoreGoodsInOut a JOIN StoreGoodsInOutDetail b ON b.InOutRecnum = a.InOutRecnum")
+                                .arg(in, out)
+        + goodsJoin + whereOf(f, QStringLiteral("a.InOutType IN (0,1,2,3,4,5)")) + QStringLiteral(" GROUP BY a.StoreID, b.GoodsCode");
+    const QString inner = QStringLiteral(
+        "SELECT g.StoreID, g.GoodsCode, c.MuluID, k.TypeName AS StoreName, m.MuluName, c.SelfCode, c.GoodsName, c.Model, c.Style, "
+        "c.Unit, g.RKAmount, g.RKMoneyes, g.CKAmount, g.CKMoneyes, g.CKCBMoneyes, g.Maoli, "
+        "x.CurrNumber AS DQNumber, x.AvePrice AS DQAvePrice, x.SPMoney AS DQMoney FROM (")
+        + grouped + QStringLiteral(") g JOIN GoodsInfoList c ON c.GoodsCode = g.GoodsCode "
+                                   "LEFT JOIN YansecimaKf k ON k.StoreID = g.StoreID LEFT JOIN GoodsMulu m ON m.MuluID = c.MuluID "
+                                   "LEFT JOIN StoreGoodsShu x ON x.StoreID = g.StoreID AND x.GoodsCode = g.GoodsCode AND x.GoodsState = ?");
     const QString sql = QStringLiteral("SELECT s.*, CAST(s.GoodsCode AS BIGINT) * 1000000 + s.StoreID AS RowKey, "
                                        "CASE WHEN s.CKMoneyes <> 0 THEN s.Maoli * 100.0 / s.CKMoneyes END AS MaoliLv FROM (")
                         + inner + QStringLiteral(") s");
-    return {sql, QVariantList{state, state, state} + f.binds()};
+    return {sql, f.binds() + QVariantList{QStringLiteral("完好")}};
 }
 
 Built movementQuery(const Database &db, const MovementFilter &m)

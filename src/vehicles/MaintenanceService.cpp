@@ -182,10 +182,15 @@ Contact partnerContact(const Database &db, const QString &name)
             (r.value(1).toString() + QLatin1Char(' ') + r.value(2).toString()).trimmed()};
 }
 
+QString underRepairRows(const QString &alias)
+{
+    return QStringLiteral("%1.DanjuType = 3 AND %1.EndDate IS NULL").arg(alias);
+}
+
 QString underRepairCondition(const QString &plateColumn)
 {
-    return QStringLiteral("EXISTS (SELECT 1 FROM CarFuzhuInfo r WHERE r.CarCPH = %1 AND r.DanjuType = 3 AND r.EndDate IS NULL)")
-        .arg(plateColumn);
+    return QStringLiteral("EXISTS (SELECT 1 FROM CarFuzhuInfo r WHERE r.CarCPH = %1 AND ").arg(plateColumn)
+        + underRepairRows(QStringLiteral("r")) + QLatin1Char(')');
 }
 
 QString underRepairCondition(const QString &plateColumn, const QString &beganBefore)
@@ -197,7 +202,8 @@ QString underRepairCondition(const QString &plateColumn, const QString &beganBef
 
 bool isUnderRepair(const Database &db, const QString &plate)
 {
-    return Sql::scalar(db, QStringLiteral("SELECT 1 FROM CarFuzhuInfo WHERE CarCPH = ? AND DanjuType = 3 AND EndDate IS NULL LIMIT 1"),
+    return Sql::scalar(db, QStringLiteral("SELECT 1 FROM CarFuzhuInfo r WHERE r.CarCPH = ? AND ") + underRepairRows(QStringLiteral("r"))
+                               + QStringLiteral(" LIMIT 1"),
                        {plate})
         .isValid();
 }
@@ -205,8 +211,8 @@ bool isUnderRepair(const Database &db, const QString &plate)
 QStringList underRepairPlates(const Database &db)
 {
     QStringList plates;
-    for (const QSqlRecord &r : Sql::rows(db, QStringLiteral("SELECT DISTINCT CarCPH FROM CarFuzhuInfo WHERE DanjuType = 3 AND EndDate IS NULL "
-                                                             "ORDER BY CarCPH")))
+    for (const QSqlRecord &r : Sql::rows(db, QStringLiteral("SELECT DISTINCT r.CarCPH FROM CarFuzhuInfo r WHERE ") + underRepairRows(QStringLiteral("r"))
+                                                 + QStringLiteral(" ORDER BY r.CarCPH")))
         plates << r.value(0).toString();
     return plates;
 }

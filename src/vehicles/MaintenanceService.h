@@ -75,7 +75,10 @@ struct Contact {
 Contact partnerContact(const Database &db, const QString &name);
 
 // A vehicle is under repair while one of its maintenance documents has no
-// completion date. The condition on a plate column, and the plates.
+// completion date. The condition on the rows of CarFuzhuInfo under an alias
+// (documents of repairs under way), the condition on a plate column, and the
+// plates.
+QString underRepairRows(const QString &alias);
 QString underRepairCondition(const QString &plateColumn);
 // The same, counting only documents begun before `beganBefore` (an SQL
 // expression, usually "?" bound to a time); one without a begin counts.

@@ -396,6 +396,53 @@ private slots:
         QCOMPARE(statistics(f.db, sf).first().count, 1);
     }
 
+    // Named groups: two cashier codes of the same name are one row, a code
+    // without a person stays itself; departments and kinds by their names.
+    void statisticsByName_data()
+    {
+        QTest::addColumn<int>("grouping");
+        QTest::addColumn<QStringList>("groups");
+        QTest::addColumn<QList<int>>("counts");
+        QTest::newRow("cashier") << int(ByCashier) << QStringList{QStringLiteral("U9"), QStringLiteral("张三")} << QList<int>{1, 3};
+        QTest::newRow("department") << int(ByDepartment) << QStringList{QString(), QStringLiteral("总店")} << QList<int>{1, 3};
+        QTest::newRow("kind") << int(ByKind) << QStringList{QStringLiteral("其他付款"), QStringLiteral("其他收款")} << QList<int>{1, 3};
+    }
+    void statisticsByName()
+    {
+        QFETCH(int, grouping);
+        QFETCH(QStringList, groups);
+        QFETCH(QList<int>, counts);
+        CashFixture f;
+        TestDb::installDataModule(f.db);
+        Sql::exec(f.db, QStringLiteral("INSERT INTO DepartPeson (C_code, C_name) VALUES ('U1', '张三'), ('U2', '张三')"));
+        auto add = [&](int amount, int direction, const QString &man, bool withDepart) {
+            JournalEntry e = f.receipt(amount, direction);
+            e.syMan = man;
+            if (!withDepart) e.departId = 0;
+            e.cash = {f.cash, Money::fromInt(amount)};
+            post(f.db, e, direction == Receipt ? ReceiptNumber : PaymentNumber);
+        };
+        add(10, Receipt, QStringLiteral("U1"), true);
+        add(20, Receipt, QStringLiteral("U2"), true);
+        add(5, Payment, QStringLiteral("U1"), true);
+        add(1, Receipt, QStringLiteral("U9"), false);
+        StatFilter sf;
+        sf.useDates = false;
+        sf.grouping = grouping;
+        const auto rows = statistics(f.db, sf);
+        QStringList got;
+        QList<int> n;
+        for (const StatRow &r : rows) {
+            got << r.group;
+            n << int(r.count);
+        }
+        QCOMPARE(got, groups);
+        QCOMPARE(n, counts);
+        Money total;
+        for (const StatRow &r : rows) total += r.receiptAmount;
+        QCOMPARE(total, Money::fromInt(31));
+    }
+
     void reconcileMarks()
     {
         CashFixture f;

@@ -170,14 +170,15 @@ private slots:
         addOrder(db, QStringLiteral("D"), {at(-1, 9), at(0, 9), 0, 0, at(3, 9)});
         addRepair(db, QStringLiteral("D"), at(1, 8), 0, Today.addDays(2));
         addRepair(db, QStringLiteral("E"), at(2, 8));
+        addVehicle(db, QStringLiteral("F"));   // a repair without a begin, and a finished one
+        Sql::exec(db, QStringLiteral("INSERT INTO CarFuzhuInfo (DanjuType, DanDate, CarCPH) VALUES (3, ?, 'F')"), {Sql::bindable(at(5, 9))});
+        addVehicle(db, QStringLiteral("G"));   // a finished repair only
+        Sql::exec(db, QStringLiteral("INSERT INTO CarFuzhuInfo (DanjuType, DanDate, CarCPH, BeginDate, EndDate) VALUES (3, ?, 'G', ?, ?)"),
+                  {Sql::bindable(at(-3, 9)), Sql::bindable(at(-3, 9)), Sql::bindable(Today.addDays(-1))});
 
-        int statements = 0;
-        Sql::setStatementHook([&](const Database &, const QString &) { ++statements; });
         const auto board = loadBoard(db, {}, at(0, 10));
-        Sql::setStatementHook({});
-        QCOMPARE(statements, 1);
 
-        QCOMPARE(board.size(), 5);
+        QCOMPARE(board.size(), 7);
         QCOMPARE(days(board[0]), QStringLiteral("11222"));
         QCOMPARE(days(board[1]), QStringLiteral("22222"));
         QCOMPARE(days(board[2]), QStringLiteral("00400"));
@@ -188,6 +189,45 @@ private slots:
         QCOMPARE(board[3].day[4], 0);
         QCOMPARE(days(board[4]), QStringLiteral("00222"));
         QCOMPARE(board[4].day[14], 2);
+        QCOMPARE(days(board[5], kDays), QString(kDays, QLatin1Char('2')));
+        QCOMPARE(days(board[6], kDays), QString(kDays, QLatin1Char('0')));
+        db.close();
+    }
+
+    // The board reads the vehicles and what holds them in a fixed number of
+    // statements, however many vehicles there are.
+    void boardStatementsDoNotGrowWithVehicles()
+    {
+        Database db = TestDb::fresh();
+        const auto addBusyVehicles = [&](int from, int count) {
+            for (int i = from; i < from + count; ++i) {
+                const QString plate = QStringLiteral("P%1").arg(i, 3, 10, QLatin1Char('0'));
+                addVehicle(db, plate);
+                addOrder(db, plate, {at(0, 9), at(i % 4, 18)});
+                addOrder(db, plate, {at(5, 9), at(6, 9), 1});
+                addRepair(db, plate, at(i % 7, 8));
+            }
+        };
+        const auto statementsOfBoard = [&] {
+            int statements = 0;
+            Sql::setStatementHook([&](const Database &, const QString &) { ++statements; });
+            const auto board = loadBoard(db, {}, at(0, 10));
+            Sql::setStatementHook({});
+            return std::pair(statements, int(board.size()));
+        };
+        addBusyVehicles(0, 2);
+        const auto few = statementsOfBoard();
+        addBusyVehicles(2, 40);
+        const auto many = statementsOfBoard();
+        QCOMPARE(few.second, 2);
+        QCOMPARE(many.second, 42);
+        QCOMPARE(many.first, few.first);
+        QVERIFY(few.first <= 2);
+        // Each vehicle still gets its own days. P009: rented to day 1 18:00,
+        // under repair from day 2, reserved on day 5 (2 + 4).
+        const auto board = loadBoard(db, {}, at(0, 10));
+        QCOMPARE(board[9].plate, QStringLiteral("P009"));
+        QCOMPARE(days(board[9], 8), QStringLiteral("11222622"));
         db.close();
     }
 
