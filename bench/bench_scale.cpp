@@ -417,20 +417,6 @@ int main(int argc, char **argv)
         const QVariantList availBinds = avail.binds();
         const QDate yearAgo = today.addYears(-1);
         const QVariantList yearBinds = {QDateTime(yearAgo, QTime(0, 0)), QDateTime(today.addDays(1), QTime(0, 0))};
-        // The bare side of a report: the sources it reads (rentals, the cash
-        // journal, goods documents) grouped by the report's key for the year.
-        const auto bareReport = [&](const QString &rentalKey, const QString &journalKey, const QString &goodsKey) {
-            Sql::rows(db, QStringLiteral("SELECT ") + rentalKey + QStringLiteral(", COUNT(*), SUM(SumMoneys), SUM(YajinMoneys), SUM(SumShoukMoney) "
-                                                                                "FROM CarRepInfo WHERE FixType IN (0, 2) AND CarDate >= ? AND CarDate < ? GROUP BY ") + rentalKey,
-                      yearBinds);
-            Sql::rows(db, QStringLiteral("SELECT ") + journalKey + QStringLiteral(", SyInout, COUNT(*), SUM(SumMoneys) FROM FinSyInfo "
-                                                                                 "WHERE SyDate >= ? AND SyDate < ? GROUP BY ") + journalKey + QStringLiteral(", SyInout"),
-                      yearBinds);
-            if (!goodsKey.isEmpty())
-                Sql::rows(db, QStringLiteral("SELECT ") + goodsKey + QStringLiteral(", InOutType, COUNT(*), SUM(DJMoneys) FROM StoreGoodsInOut "
-                                                                                   "WHERE InOutDate >= ? AND InOutDate < ? GROUP BY ") + goodsKey + QStringLiteral(", InOutType"),
-                          yearBinds);
-        };
         const auto sub = [&](const QString &col, int len) {
             return QStringLiteral("SUBSTR(") + db.dialect().dateText(col) + QStringLiteral(", 1, %1)").arg(len);
         };
@@ -500,6 +486,19 @@ int main(int argc, char **argv)
                        QStringLiteral("SUM(CASE WHEN InOutType = 0 THEN SKMoneys END), SUM(CASE WHEN InOutType = 1 THEN SKMoneys END), "
                                       "SUM(CASE WHEN InOutType = 2 THEN SKMoneys END), SUM(CASE WHEN InOutType = 3 THEN SKMoneys END)"),
                        range);
+        };
+        // A salesperson's shares of the year's orders (1, or 0.5 each for two),
+        // the given figures grouped by salesperson.
+        const auto bareShares = [&](const QString &columns, const QString &aggregates) {
+            const QString range = QStringLiteral("CarDate >= ? AND CarDate < ? AND ") + liveOrder;
+            Sql::rows(db, QStringLiteral("SELECT Ywy, ") + aggregates + QStringLiteral(" FROM (SELECT ") + columns
+                              + QStringLiteral(", YewuMan AS Ywy, CASE WHEN COALESCE(YewuMan2, '') <> '' AND YewuMan2 <> YewuMan THEN 0.5 ELSE 1 END AS Wt "
+                                               "FROM CarRepInfo WHERE COALESCE(YewuMan, '') <> '' AND ")
+                              + range + QStringLiteral(" UNION ALL SELECT ") + columns
+                              + QStringLiteral(", YewuMan2, CASE WHEN COALESCE(YewuMan, '') <> '' THEN 0.5 ELSE 1 END FROM CarRepInfo "
+                                               "WHERE COALESCE(YewuMan2, '') <> '' AND YewuMan2 <> COALESCE(YewuMan, '') AND ")
+                              + range + QStringLiteral(") a GROUP BY Ywy"),
+                      yearBinds + yearBinds);
         };
         // The rental figures of a store or customer row.
         const QString rentalRow = QStringLiteral(
@@ -675,7 +674,18 @@ int main(int argc, char **argv)
                  f.to = today;
                  ReportQueries::P_RepSearch_CarSum(db, f, admin);
              },
-             [&] { bareReport(QStringLiteral("CarCPH"), QStringLiteral("CarCode"), QString()); }},
+             [&] {
+                 // Rentals and vehicle documents by vehicle, and the vehicles with their store.
+                 bareSource({QStringLiteral("CarCPH"), QStringLiteral("CarCPH")}, QStringLiteral("CarRepInfo"), QStringLiteral("CarDate"), liveOrder,
+                            QStringLiteral("COUNT(*), SUM(UsCarDay), SUM(UsCarHour), SUM(UsCarMinute), SUM(UsCarNumber), SUM(SumMoneys)"), yearBinds);
+                 bareSource({QStringLiteral("CarCPH"), QStringLiteral("CarCPH")}, QStringLiteral("CarFuzhuInfo"), QStringLiteral("DanDate"), {},
+                            QStringLiteral("SUM(CASE WHEN DanjuType = 3 THEN 1 ELSE 0 END), SUM(CASE WHEN DanjuType = 3 THEN DanMoney END), "
+                                           "SUM(CASE WHEN DanjuType = 4 THEN 1 ELSE 0 END), SUM(CASE WHEN DanjuType = 4 THEN DanNumber END), "
+                                           "SUM(CASE WHEN DanjuType = 4 THEN DanMoney END)"),
+                            yearBinds);
+                 Sql::rows(db, QStringLiteral("SELECT d.DepartName, v.CarType, v.CarCPH, v.CarName, v.CarYanse FROM CarListInfo v "
+                                              "LEFT JOIN Department d ON d.DepartID = v.DepartID ORDER BY d.DepartName, v.CarCPH"));
+             }},
             {QStringLiteral("customer statistics, one year"),
              [&] {
                  ReportQueries::CustomerFilter f;
@@ -750,10 +760,32 @@ int main(int argc, char **argv)
                  f.to = today;
                  ReportQueries::P_RepSearch_YewunanSum(db, f, admin);
              },
-             [&] { bareReport(QStringLiteral("YewuMan"), QStringLiteral("SyMan"), QStringLiteral("SellMan")); }},
+             [&] {
+                 // Each salesperson's shares of the orders, the expense account
+                 // up to the end of the range and the names.
+                 bareShares(QStringLiteral("JiesuanDate, UsCarDay, UsCarHour, UsCarMinute, UsCarNumber, SumMoneys, SumShoukMoney, SumQKMoney, "
+                                           "YajinMoneys, YTYajinMoney, SyYajinMoney"),
+                            QStringLiteral("SUM(Wt), SUM(CASE WHEN JiesuanDate IS NOT NULL THEN Wt END), SUM(UsCarDay * Wt), SUM(UsCarHour * Wt), "
+                                           "SUM(UsCarMinute * Wt), SUM(UsCarNumber * Wt), SUM(SumMoneys * Wt), SUM(SumShoukMoney * Wt), SUM(SumQKMoney * Wt), "
+                                           "SUM(YajinMoneys * Wt), SUM(YTYajinMoney * Wt), SUM(SyYajinMoney * Wt)"));
+                 Sql::rows(db, QStringLiteral("SELECT SellMan, SUM(CASE WHEN InOutDate < ? THEN CASE WHEN InOutType = 2 THEN SKMoneys ELSE -SKMoneys END END), "
+                                              "SUM(CASE WHEN InOutType = 2 AND InOutDate >= ? THEN SKMoneys END), SUM(CASE WHEN InOutType = 3 AND InOutDate >= ? THEN SKMoneys END) "
+                                              "FROM qtsk WHERE InOutType IN (2, 3) AND (InOutFlags & 4) = 0 AND InOutDate < ? GROUP BY SellMan"),
+                           {yearBinds[0], yearBinds[0], yearBinds[0], yearBinds[1]});
+                 Sql::rows(db, QStringLiteral("SELECT p.C_code, p.C_name, d.DepartName FROM DepartPeson p LEFT JOIN Department d ON d.DepartID = p.DepartID"));
+             }},
             {QStringLiteral("follow-up statistics, one year"),
              [&] { ReportQueries::P_RepSearch_Huifang(db, {yearAgo, today, -1, {}}, admin); },
-             [&] { bareReport(QStringLiteral("EndHuifangMan"), QStringLiteral("InputMan"), QString()); }},
+             [&] {
+                 // Each salesperson's shares of the orders followed up and of each grade, and the staff list.
+                 bareShares(QStringLiteral("EndHuifangDate, DanjuFlags, YewuHuifangResult"),
+                            QStringLiteral("SUM(Wt), SUM(CASE WHEN EndHuifangDate IS NOT NULL OR (DanjuFlags & 32) = 32 THEN Wt END), "
+                                           "SUM(CASE WHEN YewuHuifangResult = '非常满意' THEN Wt END), SUM(CASE WHEN YewuHuifangResult = '满意' THEN Wt END), "
+                                           "SUM(CASE WHEN YewuHuifangResult = '一般' THEN Wt END), SUM(CASE WHEN YewuHuifangResult = '不满意' THEN Wt END), "
+                                           "SUM(CASE WHEN YewuHuifangResult = '非常不满意' THEN Wt END)"));
+                 Sql::rows(db, QStringLiteral("SELECT d.DepartName, p.C_code, p.C_name, p.UserClass FROM DepartPeson p LEFT JOIN Department d ON d.DepartID = p.DepartID "
+                                              "ORDER BY p.DepartID, p.C_code"));
+             }},
         };
         for (const Measure &m : stats) run(m);
         Sql::exec(db, QStringLiteral("DELETE FROM StoreGoodsInOutDetail WHERE InOutRecnum IN (SELECT InOutRecnum FROM StoreGoodsInOut WHERE Note = ?)"),

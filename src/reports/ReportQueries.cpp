@@ -941,7 +941,11 @@ ReportTable P_RepSearch_YewunanSum(const Database &db, const SalespersonFilter &
     group(c, g, s("a.Ywy"), rental, s(kSalesShares), w);
 
     // The salesperson's expense account: applications less reimbursements.
-    Where fee = sourceWhere(Ctx{db, c.scope, f.departId, {}}, s("a"), {}).add(s("a.InOutType IN (2, 3)")).add(s("(a.InOutFlags & 4) = 0"));
+    // Every figure ends with the range: later documents are not read at all.
+    Where fee = sourceWhere(Ctx{db, c.scope, f.departId, {}}, s("a"), {})
+                    .add(s("a.InOutType IN (2, 3)"))
+                    .add(s("(a.InOutFlags & 4) = 0"))
+                    .add(s("a.InOutDate < ?"), {c.range.toExclusive});
     fee.binds = QVariantList{c.range.from, c.range.from, c.range.toExclusive, c.range.from, c.range.toExclusive} + fee.binds;
     group(c, g, s("a.SellMan"),
           {{s("InitMoney"), s("SUM(CASE WHEN a.InOutDate < ? THEN (CASE WHEN a.InOutType = 2 THEN a.SKMoneys ELSE -a.SKMoneys END) ELSE 0 END)"), Kind::Money},
