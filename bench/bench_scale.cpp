@@ -421,23 +421,93 @@ int main(int argc, char **argv)
         const QVariantList availBinds = avail.binds();
         const QDate yearAgo = today.addYears(-1);
         const QVariantList yearBinds = {QDateTime(yearAgo, QTime(0, 0)), QDateTime(today.addDays(1), QTime(0, 0))};
-        // The bare side of a report: the sources it reads (rentals, the cash
-        // journal, goods documents) grouped by the report's key for the year.
-        const auto bareReport = [&](const QString &rentalKey, const QString &journalKey, const QString &goodsKey) {
-            Sql::rows(db, QStringLiteral("SELECT ") + rentalKey + QStringLiteral(", COUNT(*), SUM(SumMoneys), SUM(YajinMoneys), SUM(SumShoukMoney) "
-                                                                                "FROM CarRepInfo WHERE FixType IN (0, 2) AND CarDate >= ? AND CarDate < ? GROUP BY ") + rentalKey,
-                      yearBinds);
-            Sql::rows(db, QStringLiteral("SELECT ") + journalKey + QStringLiteral(", SyInout, COUNT(*), SUM(SumMoneys) FROM FinSyInfo "
-                                                                                 "WHERE SyDate >= ? AND SyDate < ? GROUP BY ") + journalKey + QStringLiteral(", SyInout"),
-                      yearBinds);
-            if (!goodsKey.isEmpty())
-                Sql::rows(db, QStringLiteral("SELECT ") + goodsKey + QStringLiteral(", InOutType, COUNT(*), SUM(DJMoneys) FROM StoreGoodsInOut "
-                                                                                   "WHERE InOutDate >= ? AND InOutDate < ? GROUP BY ") + goodsKey + QStringLiteral(", InOutType"),
-                          yearBinds);
-        };
         const auto sub = [&](const QString &col, int len) {
             return QStringLiteral("SUBSTR(") + db.dialect().dateText(col) + QStringLiteral(", 1, %1)").arg(len);
         };
+        // The bare sides of the decision reports compute every figure the
+        // report shows, each source read once: one grouped statement per
+        // table and date column, with the same conditional sums, through a
+        // plain query; what only the program does is merging the sources,
+        // naming the rows and deriving the differences. A period key costs
+        // the engine the least as a text head on SQLite and as a truncated
+        // timestamp on PostgreSQL (its text written once per group).
+        struct BareKey {
+            QString select, group;
+        };
+        const auto periodOf = [&](const QString &col, int len) -> BareKey {
+            if (len == 0) return {QStringLiteral("DepartID"), QStringLiteral("DepartID")};
+            if (db.dialect().isPostgres()) {
+                const char *unit = len == 10 ? "day" : len == 7 ? "month" : "year";
+                const char *format = len == 10 ? "YYYY-MM-DD" : len == 7 ? "YYYY-MM" : "YYYY";
+                const QString trunc = QStringLiteral("date_trunc('%1', %2)").arg(QLatin1String(unit), col);
+                return {QStringLiteral("to_char(%1, '%2')").arg(trunc, QLatin1String(format)), trunc};
+            }
+            const QString head = QStringLiteral("substr(%1, 1, %2)").arg(col).arg(len);
+            return {head, head};
+        };
+        const QString liveOrder = QStringLiteral("FixType <> 1 AND (DanjuFlags & 4) = 0");
+        // One source: aggregates of `table` over [from, to) of `dateCol`, grouped by `key`.
+        const auto bareSource = [&](const BareKey &key, const QString &table, const QString &dateCol, const QString &cond,
+                                    const QString &aggregates, const QVariantList &range, const QVariantList &head = {}) {
+            const QString k = key.select.isEmpty() ? QString() : key.select + QStringLiteral(", ");
+            Sql::rows(db, QStringLiteral("SELECT ") + k + aggregates + QStringLiteral(" FROM ") + table + QStringLiteral(" WHERE ") + dateCol
+                              + QStringLiteral(" >= ? AND ") + dateCol + QStringLiteral(" < ?") + (cond.isEmpty() ? QString() : QStringLiteral(" AND ") + cond)
+                              + (key.group.isEmpty() ? QString() : QStringLiteral(" GROUP BY ") + key.group),
+                      head + range);
+        };
+        const QString rentalSums = QStringLiteral(
+            "COUNT(*), SUM(CASE WHEN COALESCE(CustomCode, '') <> '' THEN 1 ELSE 0 END), SUM(CASE WHEN JiesuanDate IS NULL THEN 1 ELSE 0 END), SUM(SumMoneys)");
+        // Every business figure of a range by a key (`len` as in periodOf;
+        // -1: the range as one group), with the goods' cost for the profit and
+        // `moreRental` read in the orders' pass.
+        const auto bareBusiness = [&](int len, bool profit, const QVariantList &range, const QString &moreRental = {}) {
+            const auto key = [&](const char *col) { return len < 0 ? BareKey{} : periodOf(QLatin1String(col), len); };
+            bareSource(key("CarDate"), QStringLiteral("CarRepInfo"), QStringLiteral("CarDate"), liveOrder, rentalSums + moreRental, range);
+            bareSource(key("JiesuanDate"), QStringLiteral("CarRepInfo"), QStringLiteral("JiesuanDate"), liveOrder, QStringLiteral("COUNT(*)"), range);
+            bareSource(key("SyDate"), QStringLiteral("FinSyInfo"), QStringLiteral("SyDate"), QStringLiteral("SyType <> 200"),
+                       QStringLiteral("SUM(CASE WHEN SyType = 0 AND SyInout = 0 AND ComeNote = ? THEN SumMoneys END), "
+                                      "SUM(CASE WHEN SyType = 0 AND SyInout = 0 THEN SumMoneys END), "
+                                      "SUM(CASE WHEN SyType = 0 AND SyInout = 1 THEN SumMoneys END), SUM(CASE WHEN SyType = 12 AND SyInout = 0 THEN SumMoneys END), "
+                                      "SUM(CASE WHEN SyType = 11 AND SyInout = 1 THEN SumMoneys END), SUM(CASE WHEN SyInout = 0 THEN HYMoney END), "
+                                      "SUM(CASE WHEN SyInout = 0 THEN DJQMoney END), SUM(CASE WHEN SyInout = 0 THEN SumMoneys END), "
+                                      "SUM(CASE WHEN SyInout = 1 THEN SumMoneys END)"),
+                       range, {QStringLiteral("租赁收押金")});
+            const QString cost = QStringLiteral("(SELECT SUM(ABS(d.Amount) * COALESCE(d.CBPrice, 0)) FROM StoreGoodsInOutDetail d WHERE d.InOutRecnum = a.InOutRecnum)");
+            bareSource(key("InOutDate"), QStringLiteral("StoreGoodsInOut a"), QStringLiteral("InOutDate"), QStringLiteral("InOutType IN (0, 1, 2, 3)"),
+                       QStringLiteral("SUM(CASE WHEN InOutType = 2 THEN 1 ELSE 0 END), SUM(CASE WHEN InOutType = 2 THEN ReceMoneys WHEN InOutType = 3 THEN -ReceMoneys END), "
+                                      "SUM(CASE WHEN InOutType = 0 THEN 1 ELSE 0 END), SUM(CASE WHEN InOutType = 0 THEN ReceMoneys WHEN InOutType = 1 THEN -ReceMoneys END)")
+                           + (profit ? QStringLiteral(", SUM(CASE WHEN InOutType = 2 THEN %1 WHEN InOutType = 3 THEN -%1 END)").arg(cost) : QString()),
+                       range);
+            bareSource(key("XFDate"), QStringLiteral("CustomInfo_Xf"), QStringLiteral("XFDate"), {},
+                       QStringLiteral("SUM(CASE WHEN XFtype = 1 THEN CzMoneys END), SUM(CASE WHEN XFtype = 2 THEN DhNumber END)"), range);
+            bareSource(key("InPutDate"), QStringLiteral("CustomInfo"), QStringLiteral("InPutDate"), {}, QStringLiteral("COUNT(*)"), range);
+            bareSource(key("TsDate"), QStringLiteral("Tscl"), QStringLiteral("TsDate"), {}, QStringLiteral("COUNT(*)"), range);
+            bareSource(key("DanDate"), QStringLiteral("CarFuzhuInfo"), QStringLiteral("DanDate"), {},
+                       QStringLiteral("SUM(CASE WHEN DanjuType = 4 THEN 1 ELSE 0 END), SUM(CASE WHEN DanjuType = 4 THEN DanMoney END), "
+                                      "SUM(CASE WHEN DanjuType = 3 THEN 1 ELSE 0 END), SUM(CASE WHEN DanjuType = 3 THEN DanMoney END), SUM(DanMoney)"),
+                       range);
+            bareSource(key("InOutDate"), QStringLiteral("qtsk"), QStringLiteral("InOutDate"), {},
+                       QStringLiteral("SUM(CASE WHEN InOutType = 0 THEN SKMoneys END), SUM(CASE WHEN InOutType = 1 THEN SKMoneys END), "
+                                      "SUM(CASE WHEN InOutType = 2 THEN SKMoneys END), SUM(CASE WHEN InOutType = 3 THEN SKMoneys END)"),
+                       range);
+        };
+        // A salesperson's shares of the year's orders (1, or 0.5 each for two),
+        // the given figures grouped by salesperson.
+        const auto bareShares = [&](const QString &columns, const QString &aggregates) {
+            const QString range = QStringLiteral("CarDate >= ? AND CarDate < ? AND ") + liveOrder;
+            Sql::rows(db, QStringLiteral("SELECT Ywy, ") + aggregates + QStringLiteral(" FROM (SELECT ") + columns
+                              + QStringLiteral(", YewuMan AS Ywy, CASE WHEN COALESCE(YewuMan2, '') <> '' AND YewuMan2 <> YewuMan THEN 0.5 ELSE 1 END AS Wt "
+                                               "FROM CarRepInfo WHERE COALESCE(YewuMan, '') <> '' AND ")
+                              + range + QStringLiteral(" UNION ALL SELECT ") + columns
+                              + QStringLiteral(", YewuMan2, CASE WHEN COALESCE(YewuMan, '') <> '' THEN 0.5 ELSE 1 END FROM CarRepInfo "
+                                               "WHERE COALESCE(YewuMan2, '') <> '' AND YewuMan2 <> COALESCE(YewuMan, '') AND ")
+                              + range + QStringLiteral(") a GROUP BY Ywy"),
+                      yearBinds + yearBinds);
+        };
+        // The rental figures of a store or customer row.
+        const QString rentalRow = QStringLiteral(
+            ", SUM(CASE WHEN JiesuanDate IS NOT NULL THEN 1 ELSE 0 END), SUM(UsCarDay), SUM(UsCarHour), SUM(UsCarMinute), SUM(UsCarNumber), "
+            "SUM(SumShoukMoney), SUM(SumQKMoney), SUM(YajinMoneys), SUM(YTYajinMoney), SUM(SyYajinMoney), MIN(CarDate), MAX(CarDate)");
         RentalAnalysis::Filter analysis;
         analysis.from = yearAgo;
         analysis.to = today;
@@ -558,10 +628,25 @@ int main(int argc, char **argv)
              20},
             {QStringLiteral("daily overview"), [&] { ReportQueries::P_RepSearch_DaySum(db, today.addDays(-1), admin); },
              [&] {
+                 // Every figure of the overview: the day's business figures as
+                 // one group, the orders out and due, the day's orders by store
+                 // (leader and amount owed) and the leading salesperson.
                  const QVariantList day = {QDateTime(today.addDays(-1), QTime(0, 0)), QDateTime(today, QTime(0, 0))};
-                 Sql::rows(db, QStringLiteral("SELECT COUNT(*), SUM(SumMoneys) FROM CarRepInfo WHERE CarDate >= ? AND CarDate < ?"), day);
-                 Sql::rows(db, QStringLiteral("SELECT SyInout, SUM(SumMoneys) FROM FinSyInfo WHERE SyDate >= ? AND SyDate < ? GROUP BY SyInout"), day);
-                 Sql::rows(db, QStringLiteral("SELECT InOutType, SUM(DJMoneys) FROM StoreGoodsInOut WHERE InOutDate >= ? AND InOutDate < ? GROUP BY InOutType"), day);
+                 bareBusiness(-1, false, day);
+                 Sql::rows(db, QStringLiteral("SELECT SUM(CASE WHEN CarDate < ? THEN 1 ELSE 0 END), "
+                                              "SUM(CASE WHEN HuanCarDate IS NULL AND CarEndDate >= ? AND CarEndDate < ? THEN 1 ELSE 0 END) FROM CarRepInfo "
+                                              "WHERE ") + liveOrder + QStringLiteral(" AND (HuanCarDate IS NULL OR HuanCarDate >= ?)"),
+                           {day[1], day[0], day[1], day[1]});
+                 Sql::rows(db, QStringLiteral("SELECT d.DepartName, SUM(a.SumMoneys), SUM(a.SumQKMoney) FROM CarRepInfo a LEFT JOIN Department d ON d.DepartID = a.DepartID "
+                                              "WHERE a.CarDate >= ? AND a.CarDate < ? AND a.FixType <> 1 AND (a.DanjuFlags & 4) = 0 GROUP BY d.DepartName"),
+                           day);
+                 Sql::rows(db, QStringLiteral("SELECT p.C_name, SUM(a.SumMoneys * a.Wt) AS v FROM (SELECT YewuMan AS Ywy, SumMoneys, "
+                                              "CASE WHEN COALESCE(YewuMan2, '') <> '' AND YewuMan2 <> YewuMan THEN 0.5 ELSE 1 END AS Wt FROM CarRepInfo "
+                                              "WHERE CarDate >= ? AND CarDate < ? AND COALESCE(YewuMan, '') <> '' AND ") + liveOrder
+                                   + QStringLiteral(" UNION ALL SELECT YewuMan2, SumMoneys, CASE WHEN COALESCE(YewuMan, '') <> '' THEN 0.5 ELSE 1 END FROM CarRepInfo "
+                                                    "WHERE CarDate >= ? AND CarDate < ? AND COALESCE(YewuMan2, '') <> '' AND YewuMan2 <> COALESCE(YewuMan, '') AND ")
+                                   + liveOrder + QStringLiteral(") a JOIN DepartPeson p ON p.C_code = a.Ywy GROUP BY p.C_name ORDER BY v DESC, p.C_name LIMIT 1"),
+                           day + day);
              }},
         };
         for (const Measure &m : newer) run(m);
@@ -579,16 +664,20 @@ int main(int argc, char **argv)
                       {"profit by year", ReportQueries::P_RepSearch_LirunYearSum, 4},
                       {"profit by store", ReportQueries::P_RepSearch_LirunDepartIDSum, 0}};
         for (const auto &t : totals) {
-            const QString r = t.len ? sub(QStringLiteral("CarDate"), t.len) : QStringLiteral("DepartID");
-            const QString j = t.len ? sub(QStringLiteral("SyDate"), t.len) : QStringLiteral("DepartID");
-            const QString g = t.len ? sub(QStringLiteral("InOutDate"), t.len) : QStringLiteral("DepartID");
+            const bool profit = QByteArray(t.name).startsWith("profit");
             run({QString::fromLatin1(t.name) + QStringLiteral(", one year"), [&] { t.fn(db, yearAgo, today, -1, admin); },
-                 [&] { bareReport(r, j, g); }});
+                 [&] { bareBusiness(t.len, profit, yearBinds); }});
         }
         const QVector<Measure> stats = {
             {QStringLiteral("store statistics, one year"),
              [&] { ReportQueries::P_RepSearch_DepartIDSum(db, {0, yearAgo, today, -1, {}, 9}, admin); },
-             [&] { bareReport(QStringLiteral("DepartID"), QStringLiteral("DepartID"), QStringLiteral("DepartID")); }},
+             [&] {
+                 // The business figures by store with the rental figures in
+                 // the orders' pass, the members of each store and the store names.
+                 bareBusiness(0, false, yearBinds, rentalRow);
+                 Sql::rows(db, QStringLiteral("SELECT DepartID, COUNT(*) FROM CustomInfo GROUP BY DepartID"));
+                 Sql::rows(db, QStringLiteral("SELECT DepartID, DepartName FROM Department"));
+             }},
             {QStringLiteral("vehicle statistics, one year"),
              [&] {
                  ReportQueries::VehicleFilter f;
@@ -596,7 +685,18 @@ int main(int argc, char **argv)
                  f.to = today;
                  ReportQueries::P_RepSearch_CarSum(db, f, admin);
              },
-             [&] { bareReport(QStringLiteral("CarCPH"), QStringLiteral("CarCode"), QString()); }},
+             [&] {
+                 // Rentals and vehicle documents by vehicle, and the vehicles with their store.
+                 bareSource({QStringLiteral("CarCPH"), QStringLiteral("CarCPH")}, QStringLiteral("CarRepInfo"), QStringLiteral("CarDate"), liveOrder,
+                            QStringLiteral("COUNT(*), SUM(UsCarDay), SUM(UsCarHour), SUM(UsCarMinute), SUM(UsCarNumber), SUM(SumMoneys)"), yearBinds);
+                 bareSource({QStringLiteral("CarCPH"), QStringLiteral("CarCPH")}, QStringLiteral("CarFuzhuInfo"), QStringLiteral("DanDate"), {},
+                            QStringLiteral("SUM(CASE WHEN DanjuType = 3 THEN 1 ELSE 0 END), SUM(CASE WHEN DanjuType = 3 THEN DanMoney END), "
+                                           "SUM(CASE WHEN DanjuType = 4 THEN 1 ELSE 0 END), SUM(CASE WHEN DanjuType = 4 THEN DanNumber END), "
+                                           "SUM(CASE WHEN DanjuType = 4 THEN DanMoney END)"),
+                            yearBinds);
+                 Sql::rows(db, QStringLiteral("SELECT d.DepartName, v.CarType, v.CarCPH, v.CarName, v.CarYanse FROM CarListInfo v "
+                                              "LEFT JOIN Department d ON d.DepartID = v.DepartID ORDER BY d.DepartName, v.CarCPH"));
+             }},
             {QStringLiteral("customer statistics, one year"),
              [&] {
                  ReportQueries::CustomerFilter f;
@@ -604,10 +704,66 @@ int main(int argc, char **argv)
                  f.to = today;
                  ReportQueries::P_RepSearch_CustomSum(db, f, admin);
              },
-             [&] { bareReport(QStringLiteral("CustomCode"), QStringLiteral("CustomCode"), QStringLiteral("CustomCode")); }},
+             [&] {
+                 // Rentals by customer (a non-member by name and telephone),
+                 // sales by member, account movements and balance offsets from
+                 // the start of the range on, and the members' details.
+                 bareSource({QStringLiteral("CASE WHEN COALESCE(CustomCode, '') <> '' THEN CustomCode ELSE COALESCE(UserName, '') || '|' || COALESCE(MobilePhone, '') END"),
+                             QStringLiteral("CASE WHEN COALESCE(CustomCode, '') <> '' THEN CustomCode ELSE COALESCE(UserName, '') || '|' || COALESCE(MobilePhone, '') END")},
+                            QStringLiteral("CarRepInfo"), QStringLiteral("CarDate"), liveOrder,
+                            rentalSums + rentalRow + QStringLiteral(", MAX(UserName), MAX(MobilePhone)"), yearBinds);
+                 bareSource({QStringLiteral("CustomCode"), QStringLiteral("CustomCode")}, QStringLiteral("StoreGoodsInOut"), QStringLiteral("InOutDate"),
+                            QStringLiteral("InOutType IN (2, 3) AND COALESCE(CustomCode, '') <> ''"),
+                            QStringLiteral("SUM(CASE WHEN InOutType = 2 THEN 1 ELSE 0 END), SUM(CASE WHEN InOutType = 2 THEN ReceMoneys ELSE -ReceMoneys END)"), yearBinds);
+                 const QVariant from = yearBinds[0], to = yearBinds[1];
+                 Sql::rows(db, QStringLiteral("SELECT CustomID, SUM(CASE WHEN XFtype = 1 AND XFDate < ? THEN CzMoneys END), SUM(CASE WHEN XFtype = 1 AND XFDate < ? THEN Jifen END), "
+                                              "SUM(CASE WHEN XFtype = 2 AND XFDate < ? THEN DhNumber END), SUM(CASE WHEN XFtype = 1 AND XFDate >= ? THEN CzMoneys END), "
+                                              "SUM(CASE WHEN XFDate >= ? THEN CASE WHEN XFtype = 1 THEN Jifen WHEN XFtype IN (2, 3) THEN -Jifen END END), "
+                                              "SUM(CASE WHEN XFtype = 2 AND XFDate < ? THEN Jifen END) FROM CustomInfo_Xf WHERE XFDate >= ? GROUP BY CustomID"),
+                           {to, to, to, to, to, to, from});
+                 Sql::rows(db, QStringLiteral("SELECT CustomCode, SUM(CASE WHEN SyDate < ? THEN HYMoney END), SUM(CASE WHEN SyDate >= ? THEN HYMoney END) FROM FinSyInfo "
+                                              "WHERE SyDate >= ? AND SyInout = 0 AND COALESCE(CustomCode, '') <> '' GROUP BY CustomCode"),
+                           {to, to, from});
+                 Sql::rows(db, QStringLiteral("SELECT u.CustomID, u.CustomCode, u.CustomName, u.CustomTel, u.DanMoneys, u.DanJifen, t.TypeName "
+                                              "FROM CustomInfo u LEFT JOIN CustomInfo_Type t ON t.CustomType = u.CustomType"));
+             }},
             {QStringLiteral("staff statistics, one year"),
              [&] { ReportQueries::P_RepSearch_Penson(db, {yearAgo, today, -1, {}}, admin); },
-             [&] { bareReport(QStringLiteral("InputMan"), QStringLiteral("InputMan"), QStringLiteral("SellMan")); }},
+             [&] {
+                 // Each person's count of every role, one grouped pass per
+                 // table and date column (the order's four roles read in one
+                 // pass), the follow-ups and the staff list.
+                 const QString orderRole = QStringLiteral("CASE r.n WHEN 0 THEN a.InputMan WHEN 1 THEN a.JSMan WHEN 2 THEN a.YewuMan "
+                                                          "WHEN 3 THEN CASE WHEN a.YewuMan2 <> COALESCE(a.YewuMan, '') THEN a.YewuMan2 END END");
+                 bareSource({orderRole, orderRole},
+                            QStringLiteral("CarRepInfo a CROSS JOIN (SELECT 0 AS n UNION ALL SELECT 1 UNION ALL SELECT 2 UNION ALL SELECT 3) r"),
+                            QStringLiteral("a.CarDate"), QStringLiteral("a.FixType <> 1 AND (a.DanjuFlags & 4) = 0"),
+                            QStringLiteral("SUM(CASE WHEN r.n = 0 THEN 1 ELSE 0 END), SUM(CASE WHEN r.n = 1 THEN 1 ELSE 0 END), SUM(CASE WHEN r.n >= 2 THEN 1 ELSE 0 END)"),
+                            yearBinds);
+                 const struct { const char *table, *date, *a, *b; } pairs[] = {
+                     {"CarFuzhuInfo", "DanDate", "InputMan", "JsMan"}, {"CustomInfo_Xf", "XFDate", "InputMan", "JsrMan"}, {"FinSyInfo", "SyDate", "InputMan", "SyMan"}};
+                 for (const auto &p : pairs) {
+                     const QString role = QStringLiteral("CASE r.n WHEN 0 THEN a.%1 ELSE a.%2 END").arg(QLatin1String(p.a), QLatin1String(p.b));
+                     bareSource({role, role},
+                                QString::fromLatin1(p.table) + QStringLiteral(" a CROSS JOIN (SELECT 0 AS n UNION ALL SELECT 1) r"),
+                                QStringLiteral("a.") + QLatin1String(p.date), {},
+                                QStringLiteral("SUM(CASE WHEN r.n = 0 THEN 1 ELSE 0 END), SUM(CASE WHEN r.n = 1 THEN 1 ELSE 0 END)"), yearBinds);
+                 }
+                 const struct { const char *table, *date, *man, *cond; } singles[] = {
+                     {"CarRepInfo", "HuanCarDate", "HuanCarMan", "(DanjuFlags & 4) = 0"}, {"CarRepInfo", "JiesuanDate", "JiesuanMan", "(DanjuFlags & 4) = 0"},
+                     {"CarRepInfo", "TuiyaDate", "TuiyaMan", "(DanjuFlags & 4) = 0"},     {"CarRepInfo", "PrintDate", "PrintMan", "(DanjuFlags & 4) = 0"},
+                     {"CarFuzhuInfo", "PrintDate", "PrintMan", nullptr},                  {"CarRepInfo", "CheckDate", "CheckMan", "(DanjuFlags & 4) = 0"},
+                     {"CarFuzhuInfo", "CheckDate", "CheckMan", nullptr},                  {"FinSyInfo", "DuizhangDate", "DuizhangMan", nullptr}};
+                 for (const auto &p : singles)
+                     bareSource({QLatin1String(p.man), QLatin1String(p.man)}, QLatin1String(p.table), QLatin1String(p.date),
+                                p.cond ? QLatin1String(p.cond) : QLatin1String(), QStringLiteral("COUNT(*)"), yearBinds);
+                 bareSource({QStringLiteral("SellMan"), QStringLiteral("SellMan")}, QStringLiteral("qtsk"), QStringLiteral("InOutDate"), QStringLiteral("InOutType IN (2, 3)"),
+                            QStringLiteral("SUM(CASE WHEN InOutType = 2 THEN 1 ELSE 0 END), SUM(CASE WHEN InOutType = 3 THEN 1 ELSE 0 END)"), yearBinds);
+                 bareSource({QStringLiteral("HuifangMan"), QStringLiteral("HuifangMan")}, QStringLiteral("CustomInfo_Hf"), QStringLiteral("HuifangDate"), {},
+                            QStringLiteral("COUNT(*)"), yearBinds);
+                 Sql::rows(db, QStringLiteral("SELECT d.DepartName, p.C_code, p.C_name, p.UserClass FROM DepartPeson p LEFT JOIN Department d ON d.DepartID = p.DepartID "
+                                              "ORDER BY p.DepartID, p.C_code"));
+             }},
             {QStringLiteral("salesperson statistics, one year"),
              [&] {
                  ReportQueries::SalespersonFilter f;
@@ -615,10 +771,32 @@ int main(int argc, char **argv)
                  f.to = today;
                  ReportQueries::P_RepSearch_YewunanSum(db, f, admin);
              },
-             [&] { bareReport(QStringLiteral("YewuMan"), QStringLiteral("SyMan"), QStringLiteral("SellMan")); }},
+             [&] {
+                 // Each salesperson's shares of the orders, the expense account
+                 // up to the end of the range and the names.
+                 bareShares(QStringLiteral("JiesuanDate, UsCarDay, UsCarHour, UsCarMinute, UsCarNumber, SumMoneys, SumShoukMoney, SumQKMoney, "
+                                           "YajinMoneys, YTYajinMoney, SyYajinMoney"),
+                            QStringLiteral("SUM(Wt), SUM(CASE WHEN JiesuanDate IS NOT NULL THEN Wt END), SUM(UsCarDay * Wt), SUM(UsCarHour * Wt), "
+                                           "SUM(UsCarMinute * Wt), SUM(UsCarNumber * Wt), SUM(SumMoneys * Wt), SUM(SumShoukMoney * Wt), SUM(SumQKMoney * Wt), "
+                                           "SUM(YajinMoneys * Wt), SUM(YTYajinMoney * Wt), SUM(SyYajinMoney * Wt)"));
+                 Sql::rows(db, QStringLiteral("SELECT SellMan, SUM(CASE WHEN InOutDate < ? THEN CASE WHEN InOutType = 2 THEN SKMoneys ELSE -SKMoneys END END), "
+                                              "SUM(CASE WHEN InOutType = 2 AND InOutDate >= ? THEN SKMoneys END), SUM(CASE WHEN InOutType = 3 AND InOutDate >= ? THEN SKMoneys END) "
+                                              "FROM qtsk WHERE InOutType IN (2, 3) AND (InOutFlags & 4) = 0 AND InOutDate < ? GROUP BY SellMan"),
+                           {yearBinds[0], yearBinds[0], yearBinds[0], yearBinds[1]});
+                 Sql::rows(db, QStringLiteral("SELECT p.C_code, p.C_name, d.DepartName FROM DepartPeson p LEFT JOIN Department d ON d.DepartID = p.DepartID"));
+             }},
             {QStringLiteral("follow-up statistics, one year"),
              [&] { ReportQueries::P_RepSearch_Huifang(db, {yearAgo, today, -1, {}}, admin); },
-             [&] { bareReport(QStringLiteral("EndHuifangMan"), QStringLiteral("InputMan"), QString()); }},
+             [&] {
+                 // Each salesperson's shares of the orders followed up and of each grade, and the staff list.
+                 bareShares(QStringLiteral("EndHuifangDate, DanjuFlags, YewuHuifangResult"),
+                            QStringLiteral("SUM(Wt), SUM(CASE WHEN EndHuifangDate IS NOT NULL OR (DanjuFlags & 32) = 32 THEN Wt END), "
+                                           "SUM(CASE WHEN YewuHuifangResult = '非常满意' THEN Wt END), SUM(CASE WHEN YewuHuifangResult = '满意' THEN Wt END), "
+                                           "SUM(CASE WHEN YewuHuifangResult = '一般' THEN Wt END), SUM(CASE WHEN YewuHuifangResult = '不满意' THEN Wt END), "
+                                           "SUM(CASE WHEN YewuHuifangResult = '非常不满意' THEN Wt END)"));
+                 Sql::rows(db, QStringLiteral("SELECT d.DepartName, p.C_code, p.C_name, p.UserClass FROM DepartPeson p LEFT JOIN Department d ON d.DepartID = p.DepartID "
+                                              "ORDER BY p.DepartID, p.C_code"));
+             }},
         };
         for (const Measure &m : stats) run(m);
         Sql::exec(db, QStringLiteral("DELETE FROM StoreGoodsInOutDetail WHERE InOutRecnum IN (SELECT InOutRecnum FROM StoreGoodsInOut WHERE Note = ?)"),

@@ -113,3 +113,10 @@ CREATE INDEX IX_CarFuzhuInfo_Depart ON CarFuzhuInfo (DepartID);
 
 -- Unfinished documents by kind and vehicle: the repairs under way and internal uses, read without the table.
 CREATE INDEX IX_CarFuzhuInfo_Open ON CarFuzhuInfo (DanjuType, EndDate, CarCPH, BeginDate);
+
+-- The decision reports read a range of each of these dates.
+CREATE INDEX IX_CarFuzhuInfo_DanDate ON CarFuzhuInfo (DanDate);
+
+CREATE INDEX IX_CarFuzhuInfo_PrintDate ON CarFuzhuInfo (PrintDate);
+
+CREATE INDEX IX_CarFuzhuInfo_CheckDate ON CarFuzhuInfo (CheckDate);

@@ -182,3 +182,10 @@ CREATE INDEX IX_CarRepInfo_PlateOpen ON CarRepInfo (CarCPH, FixType, HuanCarDate
 -- Orders still out by their end in force: the status board finds the few that reach into its days.
 CREATE INDEX IX_CarRepInfo_OpenEnd ON CarRepInfo (HuanCarDate, (CASE WHEN XuzuDate IS NOT NULL THEN XuzuEndDate ELSE CarEndDate END))
     WHERE HuanCarDate IS NULL;
+
+-- The staff and store statistics read a range of each of these dates.
+CREATE INDEX IX_CarRepInfo_PrintDate ON CarRepInfo (PrintDate);
+
+CREATE INDEX IX_CarRepInfo_CheckDate ON CarRepInfo (CheckDate);
+
+CREATE INDEX IX_CarRepInfo_TuiyaDate ON CarRepInfo (TuiyaDate);

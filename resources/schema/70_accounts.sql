@@ -157,3 +157,9 @@ INSERT INTO ExcelInsertList (TableName, PX, LCaption, LField, LExcel, msgflag, L
 ('FinInvoiceInOut', 9, '摘要', 'Summary', 'I', 0, 0, '', 0),
 ('FinInvoiceInOut', 10, '经办人', 'InputMan', 'J', 0, 4, '人员姓名或编号；空白为当前操作员', 0),
 ('FinInvoiceInOut', 11, '备注', 'Notes', 'K', 0, 0, '', 0);
+
+-- The staff statistics count reconciliations by date; the business reports
+-- read other receipts and payments by date of every kind.
+CREATE INDEX IX_FinSyInfo_DuizhangDate ON FinSyInfo (DuizhangDate);
+
+CREATE INDEX IX_qtsk_Date ON qtsk (InOutDate);

@@ -109,14 +109,23 @@ Where sourceWhere(const Ctx &c, const QString &alias, const QString &dateCol)
 
 using Groups = QMap<QString, ReportRow>;
 
+// A group key: what the statement selects and what it groups by. They
+// differ where the engine groups on a cheap expression and formats the
+// key's text once per group rather than once per row.
+struct Key {
+    QString select, groupBy;
+    Key(const QString &k) : select(k), groupBy(k) {}
+    Key(const QString &sel, const QString &by) : select(sel), groupBy(by) {}
+};
+
 // Runs "SELECT key, aggregates FROM ... WHERE ... GROUP BY key" and merges
 // each row's figures into the group of its key.
-void group(const Ctx &c, Groups &into, const QString &key, const QVector<Field> &fields, const QString &from, const Where &w)
+void group(const Ctx &c, Groups &into, const Key &key, const QVector<Field> &fields, const QString &from, const Where &w)
 {
-    QStringList select{key + QStringLiteral(" AS k")};
+    QStringList select{key.select + QStringLiteral(" AS k")};
     for (const Field &f : fields) select << f.expr;
     const QString sql = QStringLiteral("SELECT ") + select.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + from + w.sql()
-        + QStringLiteral(" GROUP BY ") + key;
+        + QStringLiteral(" GROUP BY ") + key.groupBy;
     QSqlQuery q = Sql::exec(c.db, sql, w.binds);
     while (q.next()) {
         const QVariant k = q.value(0);
@@ -139,17 +148,22 @@ void setMoney(ReportRow &r, const char *field, Money v) { r.insert(QString::from
 // Percentage a * 100 / b, null when b is 0.
 QVariant rate(double a, double b) { return b == 0.0 ? QVariant() : QVariant(qRound(a * 10000.0 / b) / 100.0); }
 
-// The period key of a date column.
-QString periodKey(const Database &db, Grouping g, const QString &col)
+// The period key of a date column: "yyyy-MM-dd", "yyyy-MM" or "yyyy".
+// SQLite keeps a timestamp as "yyyy-MM-dd hh:mm:ss" text, so the key is its
+// head; PostgreSQL groups on the truncated timestamp and writes the text of
+// each group only.
+Key periodKey(const Database &db, Grouping g, const QString &col)
 {
-    const QString day = db.dialect().dateText(col);
-    switch (g) {
-    case Grouping::Day: return day;
-    case Grouping::Month: return QStringLiteral("SUBSTR(") + day + QStringLiteral(", 1, 7)");
-    case Grouping::Year: return QStringLiteral("SUBSTR(") + day + QStringLiteral(", 1, 4)");
-    case Grouping::Store: break;
+    if (g == Grouping::Store) return Key(QStringLiteral("a.DepartID"));
+    const int i = g == Grouping::Day ? 0 : g == Grouping::Month ? 1 : 2;
+    if (db.dialect().isPostgres()) {
+        static const char *units[] = {"day", "month", "year"};
+        static const char *formats[] = {"YYYY-MM-DD", "YYYY-MM", "YYYY"};
+        const QString trunc = QStringLiteral("date_trunc('%1', %2)").arg(QLatin1String(units[i]), col);
+        return Key(QStringLiteral("to_char(%1, '%2')").arg(trunc, QLatin1String(formats[i])), trunc);
     }
-    return QStringLiteral("a.DepartID");
+    static const int lengths[] = {10, 7, 4};
+    return Key(QStringLiteral("substr(%1, 1, %2)").arg(col).arg(lengths[i]));
 }
 
 QHash<QString, QString> departmentNames(const Database &db)
@@ -251,15 +265,19 @@ QVector<Field> allBusinessFields()
 
 // Every business figure of the range, grouped by `keyOf(date column)`.
 // `orderDateCol` and `orderExtra` narrow the rental orders (the store
-// statistics choose their date kind and plate).
-void businessFigures(const Ctx &c, Groups &g, const std::function<QString(const QString &)> &keyOf, bool profit,
-                     const QString &orderDateCol = s("a.CarDate"), const Where &orderExtra = {})
+// statistics choose their date kind and plate); `moreOrderFields` are read in
+// the same pass over the orders (a figure of the same name is read once).
+void businessFigures(const Ctx &c, Groups &g, const std::function<Key(const QString &)> &keyOf, bool profit,
+                     const QString &orderDateCol = s("a.CarDate"), const Where &orderExtra = {}, const QVector<Field> &moreOrderFields = {})
 {
     const QString deposit = s(kDepositTitle);
     Where orders = sourceWhere(c, s("a"), orderDateCol).add(s(kLiveOrder));
     orders.parts << orderExtra.parts;
     orders.binds << orderExtra.binds;
-    group(c, g, keyOf(orderDateCol), orderFields(), s("CarRepInfo a"), orders);
+    QVector<Field> ofOrders = orderFields();
+    for (const Field &f : moreOrderFields)
+        if (std::none_of(ofOrders.begin(), ofOrders.end(), [&](const Field &o) { return o.name == f.name; })) ofOrders << f;
+    group(c, g, keyOf(orderDateCol), ofOrders, s("CarRepInfo a"), orders);
     Where settled = sourceWhere(c, s("a"), s("a.JiesuanDate")).add(s(kLiveOrder));
     settled.parts << orderExtra.parts;
     settled.binds << orderExtra.binds;
@@ -272,15 +290,15 @@ void businessFigures(const Ctx &c, Groups &g, const std::function<QString(const 
     // The two deposit titles are bound in the select list, before the WHERE values.
     group(c, g, keyOf(s("a.SyDate")), journalFields(), s("FinSyInfo a"), journal);
 
-    group(c, g, keyOf(s("a.InOutDate")), stockFields(), s("StoreGoodsInOut a"), sourceWhere(c, s("a"), s("a.InOutDate")).add(s("a.InOutType IN (0, 1, 2, 3)")));
+    // Goods documents in one pass; the profit adds the cost of the goods
+    // sold less that of the goods returned, line by line.
+    QVector<Field> goods = stockFields();
     if (profit) {
-        group(c, g, keyOf(s("a.InOutDate")),
-              {{s("CBSumMoney"),
-                s("SUM(CASE WHEN a.InOutType = 2 THEN ABS(d.Amount) * COALESCE(d.CBPrice, 0) ELSE -ABS(d.Amount) * COALESCE(d.CBPrice, 0) END)"),
-                Kind::Money}},
-              s("StoreGoodsInOut a JOIN StoreGoodsInOutDetail d ON d.InOutRecnum = a.InOutRecnum"),
-              sourceWhere(c, s("a"), s("a.InOutDate")).add(s("a.InOutType IN (2, 3)")));
+        const QString cost = s("(SELECT SUM(ABS(d.Amount) * COALESCE(d.CBPrice, 0)) FROM StoreGoodsInOutDetail d WHERE d.InOutRecnum = a.InOutRecnum)");
+        goods << Field{s("CBSumMoney"), s("SUM(CASE WHEN a.InOutType = 2 THEN ") + cost + s(" WHEN a.InOutType = 3 THEN -") + cost + s(" END)"),
+                       Kind::Money};
     }
+    group(c, g, keyOf(s("a.InOutDate")), goods, s("StoreGoodsInOut a"), sourceWhere(c, s("a"), s("a.InOutDate")).add(s("a.InOutType IN (0, 1, 2, 3)")));
     group(c, g, keyOf(s("a.XFDate")), accountFields(), s("CustomInfo_Xf a"), sourceWhere(c, s("a"), s("a.XFDate")));
     group(c, g, keyOf(s("a.InPutDate")), {{s("NewhySum"), s("COUNT(*)"), Kind::Count}}, s("CustomInfo a"), sourceWhere(c, s("a"), s("a.InPutDate")));
     group(c, g, keyOf(s("a.TsDate")), {{s("ToushuSum"), s("COUNT(*)"), Kind::Count}}, s("Tscl a"), sourceWhere(c, s("a"), s("a.TsDate")));
@@ -300,9 +318,9 @@ void deriveBusiness(ReportRow &r)
     setMoney(r, "SFKCY", m(r, "CYMoneys") - m(r, "DKMoneys") - m(r, "DJQMoney"));
 }
 
-ReportTable totals(const Database &db, Grouping g, const QDate &from, const QDate &to, qint64 departId, const QString &userId, bool profit)
+ReportTable totals(const Ctx &c, Grouping g, bool profit)
 {
-    const Ctx c{db, scopeOf(db, userId), departId, dayRange(from, to)};
+    const Database &db = c.db;
     Groups groups;
     businessFigures(c, groups, [&](const QString &col) { return periodKey(db, g, col); }, profit);
     const auto names = g == Grouping::Store ? departmentNames(db) : QHash<QString, QString>();
@@ -322,19 +340,41 @@ ReportTable totals(const Database &db, Grouping g, const QDate &from, const QDat
     return t;
 }
 
-bool rankBefore(const QVariant &a, const QVariant &b)
-{
-    if (a.metaType() == QMetaType::fromType<Money>()) return Money::fromVariant(a) > Money::fromVariant(b);
-    if (a.typeId() == QMetaType::QDateTime) return a.toDateTime() > b.toDateTime();
-    return a.toDouble() > b.toDouble();
-}
-
 // Orders rows by the ranking field (largest first, ties in their order)
-// and numbers them in mc.
+// and numbers them in mc. Each row's value is read once: money, a time or a
+// number, as the field holds.
 void rank(ReportTable &t, const QString &field)
 {
-    std::stable_sort(t.rows.begin(), t.rows.end(), [&](const ReportRow &a, const ReportRow &b) { return rankBefore(a.value(field), b.value(field)); });
-    for (int i = 0; i < t.rows.size(); ++i) t.rows[i].insert(s("mc"), i + 1);
+    struct Entry {
+        Money money;
+        QDateTime at;
+        double number = 0;
+        int row = 0;
+    };
+    QVector<Entry> order;
+    order.reserve(t.rows.size());
+    for (int i = 0; i < t.rows.size(); ++i) {
+        const QVariant v = t.rows[i].value(field);
+        Entry e;
+        e.row = i;
+        if (v.metaType() == QMetaType::fromType<Money>()) e.money = Money::fromVariant(v);
+        else if (v.typeId() == QMetaType::QDateTime) e.at = v.toDateTime();
+        else e.number = v.toDouble();
+        order << e;
+    }
+    std::stable_sort(order.begin(), order.end(), [](const Entry &a, const Entry &b) {
+        if (a.money != b.money) return a.money > b.money;
+        if (a.at != b.at) return a.at > b.at;
+        return a.number > b.number;
+    });
+    QVector<ReportRow> rows;
+    rows.reserve(order.size());
+    const QString mc = s("mc");
+    for (const Entry &e : order) {
+        rows << std::move(t.rows[e.row]);
+        rows.last().insert(mc, int(rows.size()));
+    }
+    t.rows = std::move(rows);
 }
 
 // Figures of rental orders per store, customer or salesperson.
@@ -342,7 +382,10 @@ QVector<Field> rentalFields(const QString &weight, const QString &prefix)
 {
     const QString w = weight.isEmpty() ? s("1") : weight;
     auto cnt = [&](const QString &cond) { return s("SUM(CASE WHEN ") + cond + s(" THEN ") + w + s(" ELSE 0 END)"); };
-    auto sum = [&](const QString &col) { return s("SUM(COALESCE(") + col + s(", 0) * ") + w + s(")"); };
+    // Unweighted, a plain sum (an empty one reads as 0).
+    auto sum = [&](const QString &col) {
+        return weight.isEmpty() ? s("SUM(") + col + s(")") : s("SUM(COALESCE(") + col + s(", 0) * ") + w + s(")");
+    };
     const Kind ck = weight.isEmpty() ? Kind::Count : Kind::Weighted;
     return {
         {prefix + s("SumDan"), s("SUM(") + w + s(")"), ck},
@@ -371,12 +414,20 @@ Where plateWhere(const Database &db, const QString &plate, const QString &col = 
 }
 
 // A salesperson's share of an order: the first salesperson alone counts 1,
-// two different salespeople 0.5 each.
+// two different salespeople 0.5 each. Each half reads the columns the
+// salesperson reports use, not the whole order row (which also keeps the
+// statement quick to plan).
+#define SHARE_COLUMNS                                                                                                   \
+    "a.DepartID, a.FixType, a.DanjuFlags, a.CarDate, a.PrintDate, a.CheckDate, a.EndHuifangDate, a.HuanCarDate, "     \
+    "a.JiesuanDate, a.YYTuiyajinDate, a.TuiyaDate, a.CarCPH, a.CarName, a.CarPmtype, a.UsCarDay, a.UsCarHour, "         \
+    "a.UsCarMinute, a.UsCarNumber, a.SumMoneys, a.SumShoukMoney, a.SumQKMoney, a.YajinMoneys, a.YTYajinMoney, "        \
+    "a.SyYajinMoney, a.YewuHuifangResult"
 const char *kSalesShares =
-    "(SELECT a.*, a.YewuMan AS Ywy, CASE WHEN COALESCE(a.YewuMan2, '') <> '' AND a.YewuMan2 <> a.YewuMan THEN 0.5 ELSE 1 END AS Wt "
+    "(SELECT " SHARE_COLUMNS ", a.YewuMan AS Ywy, CASE WHEN COALESCE(a.YewuMan2, '') <> '' AND a.YewuMan2 <> a.YewuMan THEN 0.5 ELSE 1 END AS Wt "
     "FROM CarRepInfo a WHERE COALESCE(a.YewuMan, '') <> '' "
-    "UNION ALL SELECT a.*, a.YewuMan2 AS Ywy, CASE WHEN COALESCE(a.YewuMan, '') <> '' THEN 0.5 ELSE 1 END AS Wt "
+    "UNION ALL SELECT " SHARE_COLUMNS ", a.YewuMan2 AS Ywy, CASE WHEN COALESCE(a.YewuMan, '') <> '' THEN 0.5 ELSE 1 END AS Wt "
     "FROM CarRepInfo a WHERE COALESCE(a.YewuMan2, '') <> '' AND a.YewuMan2 <> COALESCE(a.YewuMan, '')) a";
+#undef SHARE_COLUMNS
 
 } // namespace
 
@@ -418,12 +469,12 @@ QString staffRoleText(int userClass)
 
 ReportTable businessTotals(const Database &db, Grouping g, const QDate &from, const QDate &to, qint64 departId, const QString &userId)
 {
-    return totals(db, g, from, to, departId, userId, false);
+    return totals(Ctx{db, scopeOf(db, userId), departId, dayRange(from, to)}, g, false);
 }
 
 ReportTable profitTotals(const Database &db, Grouping g, const QDate &from, const QDate &to, qint64 departId, const QString &userId)
 {
-    return totals(db, g, from, to, departId, userId, true);
+    return totals(Ctx{db, scopeOf(db, userId), departId, dayRange(from, to)}, g, true);
 }
 
 #define REPORT_TOTALS(name, fn, grouping)                                                                                   \
@@ -443,27 +494,47 @@ REPORT_TOTALS(P_RepSearch_LirunDepartIDSum, profitTotals, Grouping::Store)
 
 ReportRow P_RepSearch_DaySum(const Database &db, const QDate &day, const QString &userId)
 {
-    const ReportTable t = businessTotals(db, Grouping::Day, day, day, -1, userId);
+    const Ctx c{db, scopeOf(db, userId), -1, dayRange(day, day)};
+    const ReportTable t = totals(c, Grouping::Day, false);
     ReportRow r = t.rows.value(0);
     QVector<ReportRow> one{r};
     fillZeros(one, allBusinessFields());
     r = one.first();
     deriveBusiness(r);
-    const Ctx c{db, scopeOf(db, userId), -1, dayRange(day, day)};
     const QDate end = c.range.toExclusive;
 
-    // Orders out at the end of the day; orders due back that day and not back yet.
-    Where out = sourceWhere(c, s("a"), {}).add(s(kLiveOrder)).add(s("a.CarDate < ?"), {end}).add(s("(a.HuanCarDate IS NULL OR a.HuanCarDate >= ?)"), {end});
-    r.insert(s("ZulinZhong"), Sql::scalar(db, s("SELECT COUNT(*) FROM CarRepInfo a") + out.sql(), out.binds).toLongLong());
-    Where due = sourceWhere(c, s("a"), s("a.CarEndDate")).add(s(kLiveOrder)).add(s("a.HuanCarDate IS NULL"));
-    r.insert(s("Daoqi"), Sql::scalar(db, s("SELECT COUNT(*) FROM CarRepInfo a") + due.sql(), due.binds).toLongLong());
+    // Orders out at the end of the day and orders due back that day and not
+    // back yet, in one pass: both are orders not back by the end of the day.
+    Where open = sourceWhere(Ctx{db, c.scope, -1, {}}, s("a"), {}).add(s(kLiveOrder)).add(s("(a.HuanCarDate IS NULL OR a.HuanCarDate >= ?)"), {end});
+    open.binds = QVariantList{end, c.range.from, end} + open.binds;
+    const QSqlRecord counts = Sql::rows(db, s("SELECT SUM(CASE WHEN a.CarDate < ? THEN 1 ELSE 0 END), "
+                                              "SUM(CASE WHEN a.HuanCarDate IS NULL AND a.CarEndDate >= ? AND a.CarEndDate < ? THEN 1 ELSE 0 END) "
+                                              "FROM CarRepInfo a") + open.sql(),
+                                      open.binds).value(0);
+    r.insert(s("ZulinZhong"), read(counts.value(0), Kind::Count));
+    r.insert(s("Daoqi"), read(counts.value(1), Kind::Count));
 
-    // The leading store and salesperson of the day, by rental receivable.
+    // The day's orders by store: the leading store by rental receivable and
+    // what is still owed on them.
     Where day_ = sourceWhere(c, s("a"), s("a.CarDate")).add(s(kLiveOrder));
-    const auto store = Sql::rows(db, s("SELECT d.DepartName, SUM(a.SumMoneys) AS v FROM CarRepInfo a JOIN Department d ON d.DepartID = a.DepartID")
-                                         + day_.sql() + s(" GROUP BY d.DepartName ORDER BY v DESC, d.DepartName LIMIT 1"),
-                                 day_.binds);
-    r.insert(s("DepartName"), store.isEmpty() ? QString() : store.first().value(0).toString());
+    QString leader;
+    Money best, owed;
+    bool any = false;
+    for (const QSqlRecord &row : Sql::rows(db, s("SELECT d.DepartName, SUM(a.SumMoneys), SUM(a.SumQKMoney) FROM CarRepInfo a "
+                                                 "LEFT JOIN Department d ON d.DepartID = a.DepartID")
+                                                   + day_.sql() + s(" GROUP BY d.DepartName"),
+                                         day_.binds)) {
+        const QString name = row.value(0).toString();
+        const Money v = Money::fromVariant(row.value(1));
+        owed += Money::fromVariant(row.value(2));
+        if (row.value(0).isNull()) continue;   // an order of no store leads nothing
+        if (!any || v > best || (v == best && name < leader)) {
+            leader = name;
+            best = v;
+            any = true;
+        }
+    }
+    r.insert(s("DepartName"), leader);
     const auto seller = Sql::rows(db, s("SELECT p.C_name, SUM(a.SumMoneys * a.Wt) AS v FROM ") + s(kSalesShares)
                                           + s(" JOIN DepartPeson p ON p.C_code = a.Ywy") + day_.sql()
                                           + s(" GROUP BY p.C_name ORDER BY v DESC, p.C_name LIMIT 1"),
@@ -472,8 +543,6 @@ ReportRow P_RepSearch_DaySum(const Database &db, const QDate &day, const QString
 
     // The five spare figures, named here.
     const QStringList captions{s("租赁应收"), s("租赁欠款"), s("其他差额"), s("收付实额"), QString()};
-    Where dayOrders = sourceWhere(c, s("a"), s("a.CarDate")).add(s(kLiveOrder));
-    const Money owed = Money::fromVariant(Sql::scalar(db, s("SELECT SUM(a.SumQKMoney) FROM CarRepInfo a") + dayOrders.sql(), dayOrders.binds));
     const QList<Money> values{m(r, "SumMoneys"), owed, m(r, "OnthCYMoneys"), m(r, "SFKCY"), Money()};
     for (int i = 0; i < 5; ++i) {
         r.insert(s("OntherCaption") + QString::number(i + 1), captions[i]);
@@ -512,15 +581,13 @@ ReportTable P_RepSearch_DepartIDSum(const Database &db, const StoreFilter &f, co
     const QString dateCol = rentalDateColumn(f.dateKind);
     Groups g;
     const Where plate = plateWhere(db, f.plate);
-    Where orders = sourceWhere(c, s("a"), dateCol).add(s(kLiveOrder));
-    orders.parts << plate.parts;
-    orders.binds << plate.binds;
     QVector<Field> rental = rentalFields({}, {});
     rental << Field{s("HySumDan"), s("SUM(CASE WHEN COALESCE(a.CustomCode, '') <> '' THEN 1 ELSE 0 END)"), Kind::Count}
            << Field{s("NoHySumDan"), s("SUM(CASE WHEN COALESCE(a.CustomCode, '') = '' THEN 1 ELSE 0 END)"), Kind::Count}
            << Field{s("AvgMoneys"), s("SUM(a.SumMoneys) * 1.0 / NULLIF(COUNT(*), 0)"), Kind::Money};
-    group(c, g, s("a.DepartID"), rental, s("CarRepInfo a"), orders);
-    businessFigures(c, g, [](const QString &) { return s("a.DepartID"); }, false, dateCol, plate);
+    // The store's rental figures come with the business figures' pass over
+    // the same orders, so the receivable is counted once.
+    businessFigures(c, g, [](const QString &) { return s("a.DepartID"); }, false, dateCol, plate, rental);
     group(c, g, s("a.DepartID"), {{s("HuiyuanSum"), s("COUNT(*)"), Kind::Count}}, s("CustomInfo a"), sourceWhere(c, s("a"), {}));
     const auto names = departmentNames(db);
     ReportTable t;
@@ -617,7 +684,8 @@ ReportTable P_RepSearch_CustomSum(const Database &db, const CustomerFilter &f, c
     // Account movements within and after the range (customer's own store scope).
     const QVariantList range{c.range.from, c.range.toExclusive, c.range.from, c.range.toExclusive, c.range.from, c.range.toExclusive,
                              c.range.toExclusive, c.range.toExclusive, c.range.from, c.range.toExclusive};
-    Where accounts = sourceWhere(Ctx{db, c.scope, f.departId, {}}, s("u"), {});
+    // Every figure starts at the range: earlier movements are not read at all.
+    Where accounts = sourceWhere(Ctx{db, c.scope, f.departId, {}}, s("u"), {}).add(s("a.XFDate >= ?"), {c.range.from});
     accounts.binds = range + accounts.binds;
     group(c, g, s("'C' || u.CustomCode"),
           {{s("CZMoneys"), s("SUM(CASE WHEN a.XFtype = 1 AND a.XFDate >= ? AND a.XFDate < ? THEN COALESCE(a.CzMoneys, 0) ELSE 0 END)"), Kind::Money},
@@ -629,7 +697,10 @@ ReportTable P_RepSearch_CustomSum(const Database &db, const CustomerFilter &f, c
           s("CustomInfo_Xf a JOIN CustomInfo u ON u.CustomID = a.CustomID"), accounts);
     // Balance offsets paid at the cash desk.
     const QVariantList two{c.range.from, c.range.toExclusive, c.range.toExclusive};
-    Where offsets = sourceWhere(Ctx{db, c.scope, f.departId, {}}, s("a"), {}).add(s("a.SyInout = 0")).add(s("COALESCE(a.CustomCode, '') <> ''"));
+    Where offsets = sourceWhere(Ctx{db, c.scope, f.departId, {}}, s("a"), {})
+                        .add(s("a.SyDate >= ?"), {c.range.from})
+                        .add(s("a.SyInout = 0"))
+                        .add(s("COALESCE(a.CustomCode, '') <> ''"));
     offsets.binds = two + offsets.binds;
     group(c, g, s("'C' || a.CustomCode"),
           {{s("DKMoneys"), s("SUM(CASE WHEN a.SyDate >= ? AND a.SyDate < ? THEN COALESCE(a.HYMoney, 0) ELSE 0 END)"), Kind::Money},
@@ -643,36 +714,50 @@ ReportTable P_RepSearch_CustomSum(const Database &db, const CustomerFilter &f, c
     if (!f.code.isEmpty()) cw.add(s("u.CustomCode ") + db.dialect().likeOp() + s(" ?") + Sql::likeEscape(), {Sql::likeContains(f.code)});
     if (!f.name.isEmpty()) cw.add(s("u.CustomName ") + db.dialect().likeOp() + s(" ?") + Sql::likeEscape(), {Sql::likeContains(f.name)});
     if (!f.phone.isEmpty()) cw.add(s("u.CustomTel ") + db.dialect().likeOp() + s(" ?") + Sql::likeEscape(), {Sql::likeContains(f.phone)});
-    QHash<QString, QSqlRecord> customers;
-    for (const QSqlRecord &r : Sql::rows(db, s("SELECT u.CustomCode, u.CustomName, u.CustomTel, u.DanMoneys, u.DanJifen, t.TypeName "
-                                               "FROM CustomInfo u LEFT JOIN CustomInfo_Type t ON t.CustomType = u.CustomType") + cw.sql(),
-                                         cw.binds))
-        customers.insert(s("C") + r.value(0).toString(), r);
+    // Details are kept for the members with figures in the range only.
+    struct Member {
+        QString code, name, phone, type;
+        Money balance, points;
+    };
+    QHash<QString, Member> customers;
+    {
+        QSqlQuery q = Sql::exec(db, s("SELECT u.CustomCode, u.CustomName, u.CustomTel, u.DanMoneys, u.DanJifen, t.TypeName "
+                                      "FROM CustomInfo u LEFT JOIN CustomInfo_Type t ON t.CustomType = u.CustomType") + cw.sql(),
+                                cw.binds);
+        while (q.next()) {
+            const QString key = s("C") + q.value(0).toString();
+            if (!g.contains(key)) continue;
+            customers.insert(key, Member{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(5).toString(),
+                                         Money::fromVariant(q.value(3)), Money::fromVariant(q.value(4))});
+        }
+    }
     const bool memberFilter = !f.customerType.isEmpty() || !f.code.isEmpty() || !f.name.isEmpty() || !f.phone.isEmpty();
+    const QString sumDan = s("SumDan"), sumSellDan = s("SumSellDan"), czMoneys = s("CZMoneys"), dkMoneys = s("DKMoneys"), dhNumber = s("DhNumber");
     ReportTable t;
     for (auto it = g.begin(); it != g.end(); ++it) {
-        ReportRow r = it.value();
         const bool member = it.key().startsWith(QLatin1Char('C'));
-        if (member && !customers.contains(it.key())) continue;
+        const auto detail = member ? customers.constFind(it.key()) : customers.constEnd();
+        if (member && detail == customers.constEnd()) continue;
         if (!member && (memberFilter || !f.withNonMembers)) continue;
-        if (!member && !r.contains(s("SumDan"))) continue;
-        const bool active = r.value(s("SumDan")).toLongLong() > 0 || r.value(s("SumSellDan")).toLongLong() > 0
-            || !Money::fromVariant(r.value(s("CZMoneys"))).isZero() || !Money::fromVariant(r.value(s("DKMoneys"))).isZero()
-            || r.value(s("DhNumber")).toLongLong() > 0;
+        const ReportRow &figures = it.value();
+        if (!member && !figures.contains(sumDan)) continue;
+        const bool active = figures.value(sumDan).toLongLong() > 0 || figures.value(sumSellDan).toLongLong() > 0
+            || !Money::fromVariant(figures.value(czMoneys)).isZero() || !Money::fromVariant(figures.value(dkMoneys)).isZero()
+            || figures.value(dhNumber).toLongLong() > 0;
         if (!active) continue;
+        ReportRow r = std::move(it.value());
         if (member) {
-            const QSqlRecord cr = customers.value(it.key());
-            r.insert(s("CustomCode"), cr.value(0).toString());
-            r.insert(s("UserName"), cr.value(1).toString());
-            r.insert(s("MobilePhone"), cr.value(2).toString());
-            r.insert(s("UserType"), cr.value(5).toString());
-            r.insert(s("DanMoneys"), QVariant::fromValue(Money::fromVariant(cr.value(3))));
-            r.insert(s("DanJifen"), QVariant::fromValue(Money::fromVariant(cr.value(4))));
+            r.insert(s("CustomCode"), detail->code);
+            r.insert(s("UserName"), detail->name);
+            r.insert(s("MobilePhone"), detail->phone);
+            r.insert(s("UserType"), detail->type);
+            r.insert(s("DanMoneys"), QVariant::fromValue(detail->balance));
+            r.insert(s("DanJifen"), QVariant::fromValue(detail->points));
         } else {
             r.insert(s("CustomCode"), QString());
             r.insert(s("UserType"), s("非会员"));
         }
-        t.rows << r;
+        t.rows << std::move(r);
     }
     const QVector<Field> moneyFields{{s("CZMoneys"), {}, Kind::Money}, {s("CZJifen"), {}, Kind::Money}, {s("DhNumber"), {}, Kind::Count},
                                      {s("LaterCz"), {}, Kind::Money},  {s("LaterJifen"), {}, Kind::Money}, {s("DHJifen"), {}, Kind::Money},
@@ -726,40 +811,71 @@ ReportTable P_RepSearch_Penson(const Database &db, const StaffFilter &f, const Q
     QStringList codes;
     ReportTable t;
     t.rows = staffRows(Ctx{db, c.scope, f.departId, c.range}, f.staffCode, codes);
-    // field, table, person column, date column, extra condition
-    struct Role { const char *field, *table, *man, *date, *cond; };
-    static const Role roles[] = {
-        {"ZDNumber", "CarRepInfo", "InputMan", "CarDate", "a.FixType <> 1 AND (a.DanjuFlags & 4) = 0"},
-        {"ZDNumber", "CarFuzhuInfo", "InputMan", "DanDate", nullptr},
-        {"ZDNumber", "CustomInfo_Xf", "InputMan", "XFDate", nullptr},
-        {"ZDNumber", "FinSyInfo", "InputMan", "SyDate", nullptr},
-        {"JSNumber", "CarRepInfo", "JSMan", "CarDate", "a.FixType <> 1 AND (a.DanjuFlags & 4) = 0"},
-        {"JSNumber", "CarFuzhuInfo", "JsMan", "DanDate", nullptr},
-        {"JSNumber", "CustomInfo_Xf", "JsrMan", "XFDate", nullptr},
-        {"JSNumber", "FinSyInfo", "SyMan", "SyDate", nullptr},
-        {"YWNumber", "CarRepInfo", "YewuMan", "CarDate", "a.FixType <> 1 AND (a.DanjuFlags & 4) = 0"},
-        {"YWNumber", "CarRepInfo", "YewuMan2", "CarDate", "a.FixType <> 1 AND (a.DanjuFlags & 4) = 0 AND a.YewuMan2 <> COALESCE(a.YewuMan, '')"},
-        {"HCNumber", "CarRepInfo", "HuanCarMan", "HuanCarDate", "(a.DanjuFlags & 4) = 0"},
-        {"JSYNumber", "CarRepInfo", "JiesuanMan", "JiesuanDate", "(a.DanjuFlags & 4) = 0"},
-        {"TYNumber", "CarRepInfo", "TuiyaMan", "TuiyaDate", "(a.DanjuFlags & 4) = 0"},
-        {"DYNumber", "CarRepInfo", "PrintMan", "PrintDate", "(a.DanjuFlags & 4) = 0"},
-        {"DYNumber", "CarFuzhuInfo", "PrintMan", "PrintDate", nullptr},
-        {"SHNumber", "CarRepInfo", "CheckMan", "CheckDate", "(a.DanjuFlags & 4) = 0"},
-        {"SHNumber", "CarFuzhuInfo", "CheckMan", "CheckDate", nullptr},
-        {"DZNumber4", "FinSyInfo", "DuizhangMan", "DuizhangDate", nullptr},
-        {"SQNumber5", "qtsk", "SellMan", "InOutDate", "a.InOutType = 2"},
-        {"BXNumber5", "qtsk", "SellMan", "InOutDate", "a.InOutType = 3"},
+    // The roles counted, read in one pass per table and date column. Roles
+    // of different person columns share the pass by reading each row once
+    // per role (a CROSS JOIN to the role numbers) and grouping on the person
+    // of that role.
+    struct Role { const char *field, *man, *cond; };
+    struct Pass { const char *table, *date, *cond; QVector<Role> roles; };
+    static const char *kOpen = "(a.DanjuFlags & 4) = 0";
+    static const Pass passes[] = {
+        {"CarRepInfo", "CarDate", kLiveOrder,
+         {{"ZDNumber", "InputMan", nullptr}, {"JSNumber", "JSMan", nullptr}, {"YWNumber", "YewuMan", nullptr},
+          {"YWNumber", "YewuMan2", "a.YewuMan2 <> COALESCE(a.YewuMan, '')"}}},
+        {"CarFuzhuInfo", "DanDate", nullptr, {{"ZDNumber", "InputMan", nullptr}, {"JSNumber", "JsMan", nullptr}}},
+        {"CustomInfo_Xf", "XFDate", nullptr, {{"ZDNumber", "InputMan", nullptr}, {"JSNumber", "JsrMan", nullptr}}},
+        {"FinSyInfo", "SyDate", nullptr, {{"ZDNumber", "InputMan", nullptr}, {"JSNumber", "SyMan", nullptr}}},
+        {"CarRepInfo", "HuanCarDate", kOpen, {{"HCNumber", "HuanCarMan", nullptr}}},
+        {"CarRepInfo", "JiesuanDate", kOpen, {{"JSYNumber", "JiesuanMan", nullptr}}},
+        {"CarRepInfo", "TuiyaDate", kOpen, {{"TYNumber", "TuiyaMan", nullptr}}},
+        {"CarRepInfo", "PrintDate", kOpen, {{"DYNumber", "PrintMan", nullptr}}},
+        {"CarFuzhuInfo", "PrintDate", nullptr, {{"DYNumber", "PrintMan", nullptr}}},
+        {"CarRepInfo", "CheckDate", kOpen, {{"SHNumber", "CheckMan", nullptr}}},
+        {"CarFuzhuInfo", "CheckDate", nullptr, {{"SHNumber", "CheckMan", nullptr}}},
+        {"FinSyInfo", "DuizhangDate", nullptr, {{"DZNumber4", "DuizhangMan", nullptr}}},
+        {"qtsk", "InOutDate", "a.InOutType IN (2, 3)", {{"SQNumber5", "SellMan", "a.InOutType = 2"}, {"BXNumber5", "SellMan", "a.InOutType = 3"}}},
     };
     Groups g;
-    for (const Role &r : roles) {
-        Where w = sourceWhere(docs, s("a"), s("a.") + s(r.date));
-        if (r.cond) w.add(s(r.cond));
-        group(docs, g, s("a.") + s(r.man), {{s(r.field), s("COUNT(*)"), Kind::Count}}, s(r.table) + s(" a"), w);
+    for (const Pass &p : passes) {
+        Where w = sourceWhere(docs, s("a"), s("a.") + s(p.date));
+        if (p.cond) w.add(s(p.cond));
+        const bool onePerson = std::all_of(p.roles.begin(), p.roles.end(), [&](const Role &r) { return qstrcmp(r.man, p.roles.first().man) == 0; });
+        QStringList fieldNames;
+        for (const Role &r : p.roles)
+            if (!fieldNames.contains(s(r.field))) fieldNames << s(r.field);
+        QVector<Field> fields;
+        if (onePerson) {
+            // One person column: each role is a condition on the same rows.
+            for (const QString &name : fieldNames) {
+                QStringList conds;
+                for (const Role &r : p.roles)
+                    if (name == s(r.field)) conds << (r.cond ? s(r.cond) : s("1 = 1"));
+                fields << Field{name, s("SUM(CASE WHEN ") + conds.join(s(" OR ")) + s(" THEN 1 ELSE 0 END)"), Kind::Count};
+            }
+            group(docs, g, s("a.") + s(p.roles.first().man), fields, s(p.table) + s(" a"), w);
+            continue;
+        }
+        QStringList numbers, persons;
+        for (int i = 0; i < p.roles.size(); ++i) {
+            const Role &r = p.roles[i];
+            numbers << s("SELECT %1 AS n").arg(i);
+            const QString man = s("a.") + s(r.man);
+            persons << s("WHEN %1 THEN ").arg(i) + (r.cond ? s("CASE WHEN ") + s(r.cond) + s(" THEN ") + man + s(" END") : man);
+        }
+        for (const QString &name : fieldNames) {
+            QStringList ns;
+            for (int i = 0; i < p.roles.size(); ++i)
+                if (name == s(p.roles[i].field)) ns << QString::number(i);
+            fields << Field{name, s("SUM(CASE WHEN r.n IN (") + ns.join(s(", ")) + s(") THEN 1 ELSE 0 END)"), Kind::Count};
+        }
+        group(docs, g, s("CASE r.n ") + persons.join(QLatin1Char(' ')) + s(" END"), fields,
+              s(p.table) + s(" a CROSS JOIN (") + numbers.join(s(" UNION ALL ")) + s(") r"), w);
     }
-    // Follow-ups carry no department of their own: that of their order.
+    // Follow-ups carry no department of their own: that of their order,
+    // joined only when the operator's scope asks for it.
     Where hf = sourceWhere(docs, s("o"), s("a.HuifangDate"));
     group(docs, g, s("a.HuifangMan"), {{s("HFNumber"), s("COUNT(*)"), Kind::Count}},
-          s("CustomInfo_Hf a LEFT JOIN CarRepInfo o ON o.FixNum = a.ZhuRecNum"), hf);
+          c.scope.all ? s("CustomInfo_Hf a") : s("CustomInfo_Hf a LEFT JOIN CarRepInfo o ON o.FixNum = a.ZhuRecNum"), hf);
     static const QStringList fields{s("ZDNumber"), s("JSNumber"), s("YWNumber"), s("HCNumber"), s("JSYNumber"), s("TYNumber"),
                                     s("DYNumber"), s("SHNumber"), s("HFNumber"), s("DZNumber4"), s("SQNumber5"), s("BXNumber5")};
     for (ReportRow &row : t.rows) {
@@ -825,7 +941,11 @@ ReportTable P_RepSearch_YewunanSum(const Database &db, const SalespersonFilter &
     group(c, g, s("a.Ywy"), rental, s(kSalesShares), w);
 
     // The salesperson's expense account: applications less reimbursements.
-    Where fee = sourceWhere(Ctx{db, c.scope, f.departId, {}}, s("a"), {}).add(s("a.InOutType IN (2, 3)")).add(s("(a.InOutFlags & 4) = 0"));
+    // Every figure ends with the range: later documents are not read at all.
+    Where fee = sourceWhere(Ctx{db, c.scope, f.departId, {}}, s("a"), {})
+                    .add(s("a.InOutType IN (2, 3)"))
+                    .add(s("(a.InOutFlags & 4) = 0"))
+                    .add(s("a.InOutDate < ?"), {c.range.toExclusive});
     fee.binds = QVariantList{c.range.from, c.range.from, c.range.toExclusive, c.range.from, c.range.toExclusive} + fee.binds;
     group(c, g, s("a.SellMan"),
           {{s("InitMoney"), s("SUM(CASE WHEN a.InOutDate < ? THEN (CASE WHEN a.InOutType = 2 THEN a.SKMoneys ELSE -a.SKMoneys END) ELSE 0 END)"), Kind::Money},

@@ -206,6 +206,9 @@ void TestReportQueries::storeStatistics()
     QCOMPARE(t.value(0, s("mc")).toInt(), 1);
     QCOMPARE(t.value(0, s("SumDan")).toLongLong(), 2);
     QCOMPARE(t.money(0, s("AvgMoneys")).toString(), s("75.00"));
+    // The receivable once, whichever figures read the same orders.
+    QCOMPARE(t.money(0, s("SumMoneys")).toString(), s("150.00"));
+    QCOMPARE(t.money(0, s("LSumMoneys")).toString(), s("150.00"));
     QCOMPARE(t.value(0, s("HuiyuanSum")).toLongLong(), 1);
     f.ranking = 9;   // 应收款: the west store's 200 leads
     t = R::P_RepSearch_DepartIDSum(db, f, Admin);
