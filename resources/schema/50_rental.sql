@@ -178,3 +178,6 @@ CREATE INDEX IX_ImgDataInfo_Owner ON ImgDataInfo (FixNum, Flag);
 CREATE INDEX IX_CarRepInfo_MobilePhone ON CarRepInfo (MobilePhone);
 
 CREATE INDEX IX_CarRepInfo_PlateOpen ON CarRepInfo (CarCPH, FixType, HuanCarDate);
+
+-- Quick-locate of an order by its number, which ignores case
+CREATE INDEX IX_CarRepInfo_CarCode_Lower ON CarRepInfo (LOWER(CarCode));
