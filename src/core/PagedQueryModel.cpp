@@ -183,10 +183,11 @@ const PagedQueryModel::Page *PagedQueryModel::page(int row) const
         const int n = p.header.count();
         p.rows.reserve(m_pageSize);
         while (q.next()) {
-            QVector<QVariant> values(n);
-            for (int i = 0; i < n; ++i) values[i] = q.value(i);
-            p.rows.append(std::move(values));
+            QVector<QVariant> &values = p.rows.emplaceBack();
+            values.reserve(n);
+            for (int i = 0; i < n; ++i) values.append(q.value(i));
         }
+        indexColumns(p);
     } catch (const DbError &e) {
         // Painting cannot raise; report once until the next open or sort.
         m_failed = true;
@@ -199,6 +200,18 @@ const PagedQueryModel::Page *PagedQueryModel::page(int row) const
 }
 
 int PagedQueryModel::fieldIndex(const Page &p, const QString &field) const { return p.header.indexOf(field); }
+
+void PagedQueryModel::indexColumns(Page &p) const
+{
+    // The grid asks by column for every cell it paints: look each declared
+    // column up in the result once per window, not once per cell.
+    p.columnField.resize(m_columns.size());
+    p.columnIndex.resize(m_columns.size());
+    for (int c = 0; c < m_columns.size(); ++c) {
+        p.columnField[c] = m_columns[c].field;
+        p.columnIndex[c] = p.header.indexOf(m_columns[c].field);
+    }
+}
 
 QVariant PagedQueryModel::value(int row, const QString &field) const
 {
@@ -213,7 +226,14 @@ QVariant PagedQueryModel::value(int row, const QString &field) const
 QVariant PagedQueryModel::rawValue(int row, int column) const
 {
     if (column < 0 || column >= m_columns.size()) return {};
-    return value(row, m_columns[column].field);
+    const Page *p = page(row);
+    if (!p) return {};
+    const int r = row % m_pageSize;
+    if (r >= p->rows.size()) return {};
+    // Columns declared or reordered since the window was read are looked up again.
+    const QString &field = m_columns[column].field;
+    const int i = column < p->columnField.size() && p->columnField[column] == field ? p->columnIndex[column] : fieldIndex(*p, field);
+    return i < 0 ? QVariant() : p->rows[r][i];
 }
 
 QSqlRecord PagedQueryModel::record(int row) const

@@ -131,12 +131,15 @@ private:
     struct Page {
         QSqlRecord header;
         QVector<QVector<QVariant>> rows;
+        QStringList columnField;    // the declared columns when the window was read
+        QVector<int> columnIndex;   // and where each is in the result (-1: absent)
     };
     const Page *page(int row) const;
     void loadCount();
     void changeRowCount(int newCount);
     QString wrapped() const;
     int fieldIndex(const Page &p, const QString &field) const;
+    void indexColumns(Page &p) const;
     // Finds out which of these order columns hold no NULL in the result
     // (PostgreSQL only; SQLite needs no NULLS words).
     void learnNullFree(const QVector<SortTerm> &terms) const;
