@@ -82,17 +82,25 @@ void run(const Measure &m)
     std::fflush(stdout);
 }
 
+// The rows of one window: the model's page, which the first view of a list
+// fills and which scrolling to the end reads once more at the last page.
+constexpr int kWindow = 128;
+
 // The bare side of a list: the same select, ordered as the list orders it,
-// one window of rows read.
-void bareWindow(const Database &db, const QString &sql, const QVariantList &binds, const QString &order, int offset = 0)
+// one window of rows read with every value of every column, as the grid
+// shows them (and money as exact text, as the program reads it).
+void bareWindow(const Database &db, const QString &sql, const QVariantList &binds, const QString &order, qint64 offset = 0)
 {
     QSqlQuery q(db.qdb());
     q.setForwardOnly(true);
+    q.setNumericalPrecisionPolicy(QSql::HighPrecision);
     q.prepare(QStringLiteral("SELECT * FROM (") + sql + QStringLiteral(") t ORDER BY ") + order
-              + QStringLiteral(" LIMIT 200 OFFSET %1").arg(offset));
+              + QStringLiteral(" LIMIT %1 OFFSET %2").arg(kWindow).arg(offset));
     for (int i = 0; i < binds.size(); ++i) q.bindValue(i, Sql::bindable(binds.at(i)));
     if (!q.exec()) throw DbError(q.lastError(), q.lastQuery());
-    while (q.next()) q.value(0);
+    const int columns = q.record().count();
+    while (q.next())
+        for (int i = 0; i < columns; ++i) q.value(i);
 }
 
 // The bare side of a read: one statement through a plain query, every
@@ -189,6 +197,7 @@ int main(int argc, char **argv)
         const auto openList = [&](const QString &sql, const QVariantList &binds, const QString &key, const QString &sortField,
                                   Qt::SortOrder order, bool toEnd) {
             PagedQueryModel m(db);
+            m.setPageSize(kWindow);
             m.setColumns({{key, key}, {sortField, sortField}});
             m.setQuery(sql, binds, key, {{sortField, order}});
             m.data(m.index(0, 0));
@@ -197,7 +206,7 @@ int main(int argc, char **argv)
         const auto bareList = [&](const QString &sql, const QVariantList &binds, const QString &order, bool toEnd) {
             const qint64 n = bareCount(db, sql, binds);
             bareWindow(db, sql, binds, order);
-            if (toEnd) bareWindow(db, sql, binds, order, int(std::max<qint64>(0, n - 200)));
+            if (toEnd && n > kWindow) bareWindow(db, sql, binds, order, (n - 1) / kWindow * kWindow);
         };
         const qint64 custCount = bareCount(db, customers.sql, customers.binds);
         const QString somePhone = Sql::scalar(db, QStringLiteral("SELECT CustomTel FROM CustomInfo WHERE CustomID = ?"),
@@ -206,6 +215,13 @@ int main(int argc, char **argv)
         const QString someOrder = Sql::scalar(db, QStringLiteral("SELECT CarCode FROM CarRepInfo WHERE FixNum = ?"),
                                               {Sql::scalar(db, QStringLiteral("SELECT (MIN(FixNum) + MAX(FixNum)) / 2 FROM CarRepInfo"))})
                                       .toString();
+
+        // The lists quick-locate searches, open as the user has them.
+        PagedQueryModel orderList(db), customerList(db);
+        orderList.setColumns({{QStringLiteral("FixNum"), QString()}, {QStringLiteral("CarCode"), QString()}});
+        orderList.setQuery(orders, {}, QStringLiteral("FixNum"), {{QStringLiteral("CarCode"), Qt::AscendingOrder}});
+        customerList.setColumns({{QStringLiteral("CustomID"), QString()}, {QStringLiteral("CustomTel"), QString()}});
+        customerList.setQuery(customers.sql, customers.binds, QStringLiteral("CustomID"), {{QStringLiteral("CustomCode"), Qt::AscendingOrder}});
 
         // Orders saved through the service far ahead, one vehicle slot each,
         // so no two clash.
@@ -250,21 +266,25 @@ int main(int argc, char **argv)
             {QStringLiteral("journal query (this month), scrolled to the end"), [&] { openList(journal, journalBinds, QStringLiteral("SyRecnum"), QStringLiteral("SyDate"), Qt::DescendingOrder, true); },
              [&] { bareList(journal, journalBinds, QStringLiteral("SyDate DESC, SyRecnum DESC"), true); }},
             {QStringLiteral("quick-locate of an order by number"),
+             // On the open list, as the user types into it (so is the bare side).
+             [&] { orderList.locate(1, someOrder, false); },
+             // The same result: the order's key and its row in the list (by
+             // number: the orders without a number first, then the smaller
+             // numbers; numbers are unique).
              [&] {
-                 PagedQueryModel m(db);
-                 m.setColumns({{QStringLiteral("FixNum"), QString()}, {QStringLiteral("CarCode"), QString()}});
-                 m.setQuery(orders, {}, QStringLiteral("FixNum"), {{QStringLiteral("CarCode"), Qt::AscendingOrder}});
-                 m.locate(1, someOrder, false);
-             },
-             [&] { Sql::scalar(db, QStringLiteral("SELECT FixNum FROM CarRepInfo WHERE CarCode = ?"), {someOrder}); }},
+                 Sql::exec(db, QStringLiteral("SELECT x.FixNum, (SELECT COUNT(*) FROM CarRepInfo WHERE CarCode IS NULL) "
+                                              "+ (SELECT COUNT(*) FROM CarRepInfo WHERE CarCode < x.CarCode) FROM CarRepInfo x WHERE x.CarCode = ?"),
+                           {someOrder}).next();
+             }},
             {QStringLiteral("quick-locate of a customer by phone"),
+             [&] { customerList.locate(1, somePhone, false); },
+             // The same result: the first customer with the phone in the
+             // list's order and its row (codes are unique and never empty).
              [&] {
-                 PagedQueryModel m(db);
-                 m.setColumns({{QStringLiteral("CustomID"), QString()}, {QStringLiteral("CustomTel"), QString()}});
-                 m.setQuery(customers.sql, customers.binds, QStringLiteral("CustomID"), {{QStringLiteral("CustomCode"), Qt::AscendingOrder}});
-                 m.locate(1, somePhone, false);
-             },
-             [&] { Sql::scalar(db, QStringLiteral("SELECT CustomID FROM CustomInfo WHERE CustomTel = ?"), {somePhone}); }},
+                 Sql::exec(db, QStringLiteral("WITH x AS (SELECT CustomID, CustomCode FROM CustomInfo WHERE CustomTel = ? ORDER BY CustomCode LIMIT 1) "
+                                              "SELECT x.CustomID, (SELECT COUNT(*) FROM CustomInfo WHERE CustomCode < x.CustomCode) FROM x"),
+                           {somePhone}).next();
+             }},
             {QStringLiteral("rental order save (per order)"),
              [&] {
                  const auto res = RentalService::P_RepZulinInfoSave(db, {newOrder(), false}, admin);
@@ -412,6 +432,9 @@ int main(int argc, char **argv)
         const QDateTime now = db.serverNow();
         QVariantList rentalBinds;
         const QString rentalSql = RentalQueries::filterSql(db, RentalQueries::Screen::Query, {}, now, &rentalBinds);
+        // The default filter's conditions (they bind nothing), for the bare quick-locate.
+        const QString rentalWhere = rentalSql.mid(rentalSql.lastIndexOf(QStringLiteral(" FROM CarRepInfo a WHERE ")) + 25);
+        if (rentalWhere.contains(QLatin1Char('?'))) throw DbError(QStringLiteral("the rental query's default filter binds values"));
         const QString somePhoneOrder = Sql::scalar(db, QStringLiteral("SELECT MobilePhone FROM CarRepInfo WHERE FixNum = ?"),
                                                    {Sql::scalar(db, QStringLiteral("SELECT (MIN(FixNum) + MAX(FixNum) * 2) / 3 FROM CarRepInfo"))})
                                            .toString();
@@ -531,6 +554,9 @@ int main(int argc, char **argv)
         const Money saleTotal = Money::parse(QStringLiteral("15")) * int64_t(saleLines.size());
         int bareSales = 0;
 
+        PagedQueryModel rentalList(db);
+        rentalList.setColumns({{QStringLiteral("FixNum"), QString()}, {QStringLiteral("MobilePhone"), QString()}});
+        rentalList.setQuery(rentalSql, rentalBinds, QStringLiteral("FixNum"), {{QStringLiteral("CarDate"), Qt::DescendingOrder}});
         const QVector<Measure> newer = {
             {QStringLiteral("rental query (default filter), first rows"),
              [&] { openList(rentalSql, rentalBinds, QStringLiteral("FixNum"), QStringLiteral("CarDate"), Qt::DescendingOrder, false); },
@@ -539,13 +565,18 @@ int main(int argc, char **argv)
              [&] { openList(rentalSql, rentalBinds, QStringLiteral("FixNum"), QStringLiteral("CarDate"), Qt::DescendingOrder, true); },
              [&] { bareList(rentalSql, rentalBinds, QStringLiteral("CarDate DESC, FixNum DESC"), true); }},
             {QStringLiteral("quick-locate of an order by customer phone"),
+             [&] { rentalList.locate(1, somePhoneOrder, false); },
+             // The same result: the first order with the phone in the list's
+             // order (newest first) and its row among the orders the default
+             // filter shows.
              [&] {
-                 PagedQueryModel m(db);
-                 m.setColumns({{QStringLiteral("FixNum"), QString()}, {QStringLiteral("MobilePhone"), QString()}});
-                 m.setQuery(rentalSql, rentalBinds, QStringLiteral("FixNum"), {{QStringLiteral("CarDate"), Qt::DescendingOrder}});
-                 m.locate(1, somePhoneOrder, false);
-             },
-             [&] { Sql::scalar(db, QStringLiteral("SELECT FixNum FROM CarRepInfo WHERE MobilePhone = ?"), {somePhoneOrder}); }},
+                 Sql::exec(db, QStringLiteral("WITH x AS (SELECT a.FixNum, a.CarDate FROM CarRepInfo a WHERE ") + rentalWhere
+                                   + QStringLiteral(" AND a.MobilePhone = ? ORDER BY a.CarDate DESC, a.FixNum DESC LIMIT 1) "
+                                                    "SELECT x.FixNum, (SELECT COUNT(*) FROM CarRepInfo a WHERE ") + rentalWhere
+                                   + QStringLiteral(" AND a.CarDate > x.CarDate) + (SELECT COUNT(*) FROM CarRepInfo a WHERE ") + rentalWhere
+                                   + QStringLiteral(" AND a.CarDate = x.CarDate AND a.FixNum > x.FixNum) FROM x"),
+                           {somePhoneOrder}).next();
+             }},
             {QStringLiteral("status board refresh (15 days)"),
              [&] { Availability::loadBoard(db, {}, now); },
              [&] {

@@ -189,3 +189,5 @@ CREATE INDEX IX_CarRepInfo_PrintDate ON CarRepInfo (PrintDate);
 CREATE INDEX IX_CarRepInfo_CheckDate ON CarRepInfo (CheckDate);
 
 CREATE INDEX IX_CarRepInfo_TuiyaDate ON CarRepInfo (TuiyaDate);
+-- Quick-locate of an order by its number, which ignores case
+CREATE INDEX IX_CarRepInfo_CarCode_Lower ON CarRepInfo (LOWER(CarCode));

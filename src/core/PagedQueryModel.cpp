@@ -55,13 +55,47 @@ QVector<SortTerm> PagedQueryModel::effectiveOrder() const
 
 QString PagedQueryModel::orderByClause(const QString &alias) const
 {
+    // NULLs first when ascending, last when descending, the same on both
+    // engines. SQLite orders NULLs so by itself; on PostgreSQL the words are
+    // needed, but only for a column that holds NULLs in the result: written
+    // for a column without any, they would keep the column's index from
+    // serving the order.
+    const bool sqlite = m_db.dialect().engine() == Dialect::Engine::Sqlite;
     QStringList parts;
-    // NULLs first when ascending, last when descending, the same on both engines.
-    for (const SortTerm &t : effectiveOrder())
-        parts << alias + QLatin1Char('.') + t.field
-                + (t.order == Qt::AscendingOrder ? QStringLiteral(" ASC NULLS FIRST") : QStringLiteral(" DESC NULLS LAST"));
+    for (const SortTerm &t : effectiveOrder()) {
+        QString part = alias + QLatin1Char('.') + t.field + (t.order == Qt::AscendingOrder ? QStringLiteral(" ASC") : QStringLiteral(" DESC"));
+        if (!sqlite && !m_nullFree.contains(t.field.toLower()))
+            part += t.order == Qt::AscendingOrder ? QStringLiteral(" NULLS FIRST") : QStringLiteral(" NULLS LAST");
+        parts << part;
+    }
     if (parts.isEmpty()) return QStringLiteral("1");
     return parts.join(QStringLiteral(", "));
+}
+
+void PagedQueryModel::learnNullFree(const QVector<SortTerm> &terms) const
+{
+    if (m_db.dialect().engine() == Dialect::Engine::Sqlite) return;
+    QStringList fields, checks;
+    QVariantList binds;
+    for (const SortTerm &t : terms) {
+        const QString f = t.field.toLower();
+        if (m_nullFree.contains(f) || m_mayHoldNulls.contains(f) || fields.contains(f)) continue;
+        fields << f;
+        // A search for one NULL: through the column's index where it has one.
+        checks << QStringLiteral("NOT EXISTS (SELECT 1 FROM (") + m_sql + QStringLiteral(") AS t WHERE t.") + t.field
+                      + QStringLiteral(" IS NULL)");
+        binds += m_binds;
+    }
+    if (fields.isEmpty()) return;
+    try {
+        QSqlQuery q = Sql::exec(m_db, QStringLiteral("SELECT ") + checks.join(QStringLiteral(", ")), binds);
+        if (!q.next()) return;
+        for (int i = 0; i < fields.size(); ++i)
+            (q.value(i).toBool() ? m_nullFree : m_mayHoldNulls).insert(fields[i]);
+    } catch (const DbError &) {
+        // Not known: the order keeps its NULLS words, and a column that is
+        // not in the result shows its error when the rows are read.
+    }
 }
 
 void PagedQueryModel::setQuery(const QString &selectSql, const QVariantList &binds, const QString &keyField,
@@ -96,6 +130,9 @@ void PagedQueryModel::loadCount()
     m_pages.clear();
     m_lru.clear();
     m_failed = false;
+    m_nullFree.clear();
+    m_mayHoldNulls.clear();
+    learnNullFree(effectiveOrder());
     const int count = Sql::scalar(m_db, QStringLiteral("SELECT COUNT(*) FROM (") + m_sql + QStringLiteral(") AS t"),
                                   m_binds).toInt();
     changeRowCount(count);
@@ -117,6 +154,7 @@ bool PagedQueryModel::sortByField(const QString &field, Qt::SortOrder order)
     if (c < 0 || !m_columns[c].sortable) return false;
     m_sortField = m_columns[c].field;
     m_sortOrder = order;
+    learnNullFree(effectiveOrder());
     m_pages.clear();
     m_lru.clear();
     m_failed = false;
@@ -145,10 +183,11 @@ const PagedQueryModel::Page *PagedQueryModel::page(int row) const
         const int n = p.header.count();
         p.rows.reserve(m_pageSize);
         while (q.next()) {
-            QVector<QVariant> values(n);
-            for (int i = 0; i < n; ++i) values[i] = q.value(i);
-            p.rows.append(std::move(values));
+            QVector<QVariant> &values = p.rows.emplaceBack();
+            values.reserve(n);
+            for (int i = 0; i < n; ++i) values.append(q.value(i));
         }
+        indexColumns(p);
     } catch (const DbError &e) {
         // Painting cannot raise; report once until the next open or sort.
         m_failed = true;
@@ -161,6 +200,18 @@ const PagedQueryModel::Page *PagedQueryModel::page(int row) const
 }
 
 int PagedQueryModel::fieldIndex(const Page &p, const QString &field) const { return p.header.indexOf(field); }
+
+void PagedQueryModel::indexColumns(Page &p) const
+{
+    // The grid asks by column for every cell it paints: look each declared
+    // column up in the result once per window, not once per cell.
+    p.columnField.resize(m_columns.size());
+    p.columnIndex.resize(m_columns.size());
+    for (int c = 0; c < m_columns.size(); ++c) {
+        p.columnField[c] = m_columns[c].field;
+        p.columnIndex[c] = p.header.indexOf(m_columns[c].field);
+    }
+}
 
 QVariant PagedQueryModel::value(int row, const QString &field) const
 {
@@ -175,7 +226,14 @@ QVariant PagedQueryModel::value(int row, const QString &field) const
 QVariant PagedQueryModel::rawValue(int row, int column) const
 {
     if (column < 0 || column >= m_columns.size()) return {};
-    return value(row, m_columns[column].field);
+    const Page *p = page(row);
+    if (!p) return {};
+    const int r = row % m_pageSize;
+    if (r >= p->rows.size()) return {};
+    // Columns declared or reordered since the window was read are looked up again.
+    const QString &field = m_columns[column].field;
+    const int i = column < p->columnField.size() && p->columnField[column] == field ? p->columnIndex[column] : fieldIndex(*p, field);
+    return i < 0 ? QVariant() : p->rows[r][i];
 }
 
 QSqlRecord PagedQueryModel::record(int row) const
@@ -480,44 +538,64 @@ int PagedQueryModel::locate(int column, const QString &rawText, bool partial) co
         break;
     }
     // The first match (x) in the grid's order, then the number of rows that
-    // come before it in that order: its row. "Before" is split into disjoint
-    // ranges (equal on the leading terms, then past x on the next one), each
-    // a plain comparison with x's value, so every range is counted through
-    // an index on the order's columns instead of comparing every row with x.
-    // Nothing is sorted but the matches, and no value leaves the database.
+    // come before it in that order: its row. The match is found first, with
+    // which of its order values are NULL; "before" is then split into
+    // disjoint ranges (equal on the leading terms, then past x on the next
+    // one), each a plain comparison with x's value that an index on the
+    // order's columns serves, and only the ranges that can hold rows for
+    // this x are counted. x's values stay in the database.
     const QVector<SortTerm> order = effectiveOrder();
-    QStringList keys;
-    for (int i = 0; i < order.size(); ++i) keys << QStringLiteral("u.") + order[i].field + QStringLiteral(" AS k%1").arg(i);
-    const QString match = QStringLiteral("WITH located AS (SELECT ") + (keys.isEmpty() ? QStringLiteral("1 AS k") : keys.join(QStringLiteral(", ")))
+    learnNullFree(order);
+    QStringList keys, nullFlags;
+    for (int i = 0; i < order.size(); ++i) {
+        keys << QStringLiteral("u.") + order[i].field + QStringLiteral(" AS k%1").arg(i);
+        nullFlags << QStringLiteral("CASE WHEN x.k%1 IS NULL THEN 1 ELSE 0 END").arg(i);
+    }
+    const QString located = QStringLiteral("SELECT ") + (keys.isEmpty() ? QStringLiteral("1 AS k") : keys.join(QStringLiteral(", ")))
         + QStringLiteral(" FROM (") + m_sql + QStringLiteral(") AS u WHERE ") + cond + QStringLiteral(" ORDER BY ")
-        + orderByClause(QStringLiteral("u")) + QStringLiteral(" LIMIT 1) ");
+        + orderByClause(QStringLiteral("u")) + QStringLiteral(" LIMIT 1");
+    QSqlQuery found = Sql::exec(m_db, QStringLiteral("SELECT 1") + (nullFlags.isEmpty() ? QString() : QStringLiteral(", ") + nullFlags.join(QStringLiteral(", ")))
+                                          + QStringLiteral(" FROM (") + located + QStringLiteral(") AS x"), binds);
+    if (!found.next()) return -1;
+    QVector<bool> isNull(order.size());
+    for (int i = 0; i < order.size(); ++i) isNull[i] = found.value(i + 1).toInt() != 0;
+    found.finish();
+
     QVariantList allBinds = binds;
     QStringList ranges;
-    // Every way the leading terms can equal x's (a value, or both null).
-    QVector<QStringList> prefixes{QStringList()};
+    QStringList prefix;   // the leading terms equal to x's
+    const auto count = [&](const QString &condition) {
+        QStringList all = prefix;
+        all << condition;
+        ranges << QStringLiteral("(SELECT COUNT(*) FROM (") + m_sql + QStringLiteral(") AS u WHERE ") + all.join(QStringLiteral(" AND "))
+                      + QLatin1Char(')');
+        allBinds += m_binds;
+    };
     for (int i = 0; i < order.size(); ++i) {
         const QString u = QStringLiteral("u.") + order[i].field;
         const QString xv = QStringLiteral("(SELECT k%1 FROM located)").arg(i);
-        const QStringList past = order[i].order == Qt::AscendingOrder
-            ? QStringList{u + QStringLiteral(" IS NULL AND ") + xv + QStringLiteral(" IS NOT NULL"), u + QStringLiteral(" < ") + xv}
-            : QStringList{u + QStringLiteral(" IS NOT NULL AND ") + xv + QStringLiteral(" IS NULL"), u + QStringLiteral(" > ") + xv};
-        for (const QStringList &prefix : prefixes)
-            for (const QString &p : past) {
-                QStringList all = prefix;
-                all << p;
-                ranges << QStringLiteral("(SELECT COUNT(*) FROM (") + m_sql + QStringLiteral(") AS u WHERE ")
-                              + all.join(QStringLiteral(" AND ")) + QLatin1Char(')');
-                allBinds += m_binds;
+        const bool maybeNulls = !m_nullFree.contains(order[i].field.toLower());
+        if (order[i].order == Qt::AscendingOrder) {
+            // NULLs first: they come before a value, and nothing before a NULL.
+            if (isNull[i]) {
+                prefix << u + QStringLiteral(" IS NULL");
+                continue;
             }
-        QVector<QStringList> next;
-        for (const QStringList &prefix : prefixes) {
-            next << prefix + QStringList{u + QStringLiteral(" = ") + xv};
-            next << prefix + QStringList{u + QStringLiteral(" IS NULL AND ") + xv + QStringLiteral(" IS NULL")};
+            if (maybeNulls) count(u + QStringLiteral(" IS NULL"));
+            count(u + QStringLiteral(" < ") + xv);
+        } else {
+            // NULLs last: every value comes before a NULL.
+            if (isNull[i]) {
+                count(u + QStringLiteral(" IS NOT NULL"));
+                prefix << u + QStringLiteral(" IS NULL");
+                continue;
+            }
+            count(u + QStringLiteral(" > ") + xv);
         }
-        prefixes = next;
+        prefix << u + QStringLiteral(" = ") + xv;
     }
-    const QString sql = match + QStringLiteral("SELECT CASE WHEN EXISTS (SELECT 1 FROM located) THEN ")
-        + (ranges.isEmpty() ? QStringLiteral("0") : ranges.join(QStringLiteral(" + "))) + QStringLiteral(" END");
+    const QString sql = QStringLiteral("WITH located AS (") + located + QStringLiteral(") SELECT ")
+        + (ranges.isEmpty() ? QStringLiteral("0") : ranges.join(QStringLiteral(" + ")));
     const QVariant rn = Sql::scalar(m_db, sql, allBinds);
     return rn.isNull() ? -1 : int(rn.toLongLong());
 }

@@ -5,6 +5,7 @@
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QHash>
+#include <QSet>
 #include <QSqlRecord>
 #include <QVector>
 #include <functional>
@@ -130,12 +131,18 @@ private:
     struct Page {
         QSqlRecord header;
         QVector<QVector<QVariant>> rows;
+        QStringList columnField;    // the declared columns when the window was read
+        QVector<int> columnIndex;   // and where each is in the result (-1: absent)
     };
     const Page *page(int row) const;
     void loadCount();
     void changeRowCount(int newCount);
     QString wrapped() const;
     int fieldIndex(const Page &p, const QString &field) const;
+    void indexColumns(Page &p) const;
+    // Finds out which of these order columns hold no NULL in the result
+    // (PostgreSQL only; SQLite needs no NULLS words).
+    void learnNullFree(const QVector<SortTerm> &terms) const;
 
     Database m_db;
     QString m_sql;
@@ -150,6 +157,10 @@ private:
     mutable QHash<int, Page> m_pages;
     mutable QList<int> m_lru;
     mutable bool m_failed = false;
+    // Order columns (lower case) known to hold no NULL / some NULL in the
+    // result since it was last counted.
+    mutable QSet<QString> m_nullFree;
+    mutable QSet<QString> m_mayHoldNulls;
     int m_tickColumn = -1;
     int m_allTicked = -1;                 // -1 stored values, 0 none, 1 all
     QHash<QString, bool> m_tickChanges;   // by key

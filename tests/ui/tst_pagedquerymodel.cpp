@@ -47,6 +47,13 @@ QVector<GridColumn> itemColumns()
             {QStringLiteral("d"), QStringLiteral("日期"), 120, ColumnKind::DateTime}};
 }
 
+int firstRowWithText(const PagedQueryModel &model, int column, const QString &text)
+{
+    for (int r = 0; r < model.rowCount(); ++r)
+        if (model.displayText(r, column).compare(text, Qt::CaseInsensitive) == 0) return r;
+    return -1;
+}
+
 } // namespace
 
 class TestPagedQueryModel : public QObject {
@@ -307,11 +314,7 @@ private slots:
         model.setColumns({{QStringLiteral("code"), QStringLiteral("编号")}, {QStringLiteral("tel"), QStringLiteral("电话")}});
         model.setQuery(QStringLiteral("SELECT id, code, tel FROM t_tel"), {}, QStringLiteral("id"));
         if (!sortField.isEmpty()) model.sortByField(sortField, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
-        const auto firstShown = [&](int c, const QString &t) {
-            for (int r = 0; r < model.rowCount(); ++r)
-                if (model.displayText(r, c).compare(t, Qt::CaseInsensitive) == 0) return r;
-            return -1;
-        };
+        const auto firstShown = [&](int c, const QString &t) { return firstRowWithText(model, c, t); };
         for (const QString &t : {QStringLiteral("13900"), QStringLiteral("138 0001"), QStringLiteral("1390"), QStringLiteral("+86-1"),
                                  QStringLiteral("139")})
             QCOMPARE(model.locate(1, t, false), firstShown(1, t));
@@ -344,6 +347,63 @@ private slots:
         // Every row is found where the grid shows it.
         for (int r = 0; r < model.rowCount(); ++r)
             QCOMPARE(model.locate(0, model.displayText(r, 0), false), r);
+        db.close();
+    }
+
+    void nullsComeFirstAscendingAndLastDescending_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<bool>("descending");
+        QTest::newRow("with nulls, asc") << "qty" << false;
+        QTest::newRow("with nulls, desc") << "qty" << true;
+        QTest::newRow("without nulls, asc") << "name" << false;
+        QTest::newRow("without nulls, desc") << "name" << true;
+    }
+
+    // The same order on both engines, whether or not the column holds NULLs,
+    // also after a refresh brings the first NULL into a column that had none.
+    void nullsComeFirstAscendingAndLastDescending()
+    {
+        QFETCH(QString, field);
+        QFETCH(bool, descending);
+        Database db = TestDb::fresh();
+        Sql::exec(db, QStringLiteral("CREATE TABLE t_order (id INTEGER NOT NULL PRIMARY KEY, name VARCHAR(20), qty INTEGER)"));
+        const QVariantList qty = {3, QVariant(), 1, 3, QVariant(), 2, 1};
+        for (int i = 0; i < qty.size(); ++i)
+            Sql::exec(db, QStringLiteral("INSERT INTO t_order (id, name, qty) VALUES (?, ?, ?)"),
+                      {i + 1, QStringLiteral("n%1").arg(i % 3), qty[i]});
+        PagedQueryModel model(db);
+        model.setPageSize(16);
+        model.setColumns({{QStringLiteral("name"), QStringLiteral("名称")},
+                          {QStringLiteral("qty"), QStringLiteral("数量"), 60, ColumnKind::Int}});
+        model.setQuery(QStringLiteral("SELECT id, name, qty FROM t_order"), {}, QStringLiteral("id"));
+        QVERIFY(model.sortByField(field, descending ? Qt::DescendingOrder : Qt::AscendingOrder));
+        const auto check = [&] {
+            const int c = model.columnOfField(field);
+            // Expected: NULLs at the front (ascending) or back (descending),
+            // values in order, ties by key in the direction of the sort.
+            QVector<std::pair<QVariant, int>> rows;
+            for (int r = 0; r < model.rowCount(); ++r) rows.append({model.rawValue(r, c), model.keyAt(r).toInt()});
+            auto expected = rows;
+            std::stable_sort(expected.begin(), expected.end(), [&](const auto &a, const auto &b) {
+                if (a.first.isNull() != b.first.isNull()) return descending ? !a.first.isNull() : a.first.isNull();
+                if (!a.first.isNull() && a.first.toString() != b.first.toString())
+                    return descending ? a.first.toString() > b.first.toString() : a.first.toString() < b.first.toString();
+                return descending ? a.second > b.second : a.second < b.second;
+            });
+            for (int r = 0; r < rows.size(); ++r) QCOMPARE(rows[r].second, expected[r].second);
+            // Quick-locate lands on the first row the grid shows with the text.
+            for (int col = 0; col < 2; ++col)
+                for (int r = 0; r < rows.size(); ++r) {
+                    const QString text = model.displayText(r, col);
+                    if (!text.isEmpty()) QCOMPARE(model.locate(col, text, false), firstRowWithText(model, col, text));
+                }
+        };
+        check();
+        Sql::exec(db, QStringLiteral("INSERT INTO t_order (id, name, qty) VALUES (8, NULL, NULL)"));
+        model.refresh();
+        QCOMPARE(model.rowCount(), 8);
+        check();
         db.close();
     }
 
