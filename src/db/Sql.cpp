@@ -2,6 +2,9 @@
 #include "db/DbError.h"
 #include "db/Money.h"
 
+#include <QHash>
+#include <QMutex>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QStringList>
 
@@ -70,8 +73,51 @@ QVector<QSqlRecord> rows(const Database &db, const QString &sql, const QVariantL
     return out;
 }
 
+namespace {
+
+// SQLite: the column that is the table's rowid (its one INTEGER PRIMARY KEY),
+// looked up once per table. An insert naming it as the id reads the new key
+// from the connection instead of through RETURNING, which makes SQLite write
+// the returned row to a temporary file on every insert.
+bool isSqliteRowid(const Database &db, const QString &insertSql, const QString &idColumn)
+{
+    static const QRegularExpression table(QStringLiteral("^\\s*INSERT\\s+INTO\\s+(\\w+)"), QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = table.match(insertSql);
+    if (!m.hasMatch()) return false;
+    const QString name = m.captured(1).toLower();
+    const QString key = db.qdb().databaseName() + QLatin1Char('|') + name;
+    static QMutex mutex;
+    static QHash<QString, QString> rowids;   // database|table → its rowid column, lower case ("" when none)
+    {
+        QMutexLocker lock(&mutex);
+        const auto it = rowids.constFind(key);
+        if (it != rowids.cend()) return !it->isEmpty() && it->compare(idColumn, Qt::CaseInsensitive) == 0;
+    }
+    QString rowid;
+    int keyColumns = 0;
+    QSqlQuery info(db.qdb());
+    if (!info.exec(QStringLiteral("PRAGMA table_info(") + name + QLatin1Char(')'))) return false;
+    while (info.next()) {
+        if (info.value(5).toInt() == 0) continue;
+        ++keyColumns;
+        if (info.value(2).toString().compare(QStringLiteral("INTEGER"), Qt::CaseInsensitive) == 0) rowid = info.value(1).toString().toLower();
+    }
+    if (keyColumns != 1) rowid.clear();
+    QMutexLocker lock(&mutex);
+    rowids.insert(key, rowid);
+    return !rowid.isEmpty() && rowid.compare(idColumn, Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
 qint64 insertId(const Database &db, const QString &insertSql, const QVariantList &binds, const QString &idColumn)
 {
+    if (!db.isPostgres() && isSqliteRowid(db, insertSql, idColumn)) {
+        const QSqlQuery q = exec(db, insertSql, binds);
+        const QVariant id = q.lastInsertId();
+        if (!id.isValid()) throw DbError(QStringLiteral("the new row's id was not returned"));
+        return id.toLongLong();
+    }
     // Both engines understand RETURNING (SQLite since 3.35).
     QSqlQuery q = exec(db, insertSql + QStringLiteral(" RETURNING ") + idColumn, binds);
     if (!q.next()) throw DbError(QStringLiteral("the new row's id was not returned"));

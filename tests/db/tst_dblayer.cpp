@@ -135,6 +135,24 @@ private slots:
         db.close();
     }
 
+    // The new row's key, whether the key column is the table's own identity
+    // or part of a key of two columns.
+    void insertIdReturnsTheNewKey()
+    {
+        Database db = TestDb::fresh();
+        const QString journal = QStringLiteral("INSERT INTO FinSyInfo (SyInout, SyType, DepartID, SyDate, SumMoneys) VALUES (0, 0, 1, ?, 1)");
+        const QVariantList when = {QDateTime(QDate(2026, 5, 1), QTime(9, 30))};
+        const qint64 first = Sql::insertId(db, journal, when, QStringLiteral("SyRecnum"));
+        const qint64 second = Sql::insertId(db, journal, when, QStringLiteral("SyRecnum"));
+        QCOMPARE(second, Sql::scalar(db, QStringLiteral("SELECT MAX(SyRecnum) FROM FinSyInfo")).toLongLong());
+        QVERIFY(second > first);
+        Sql::exec(db, QStringLiteral("INSERT INTO SBItem (ItemID, ItemName) VALUES (990, 'x')"));
+        const qint64 order = Sql::insertId(db, QStringLiteral("INSERT INTO SBItemValue (ItemID, ValueOrder, SBValues) VALUES (990, 7, 'a')"), {},
+                                           QStringLiteral("ValueOrder"));
+        QCOMPARE(order, qint64(7));
+        db.close();
+    }
+
     void moneyRoundTripsExactly()
     {
         Database db = TestDb::fresh();
