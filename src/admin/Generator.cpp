@@ -274,6 +274,23 @@ Summary generate(const Database &db, const Sizes &sizes, quint64 seed, const Pro
                                         QStringLiteral("StorePD"), QStringLiteral("StorePDDetail"), QStringLiteral("qtsk"),
                                         QStringLiteral("FinInvoiceInOut"), QStringLiteral("Workplan"), QStringLiteral("CustomInfo_Hf"),
                                         QStringLiteral("FixRepGs")};
+    // SQLite keeps a large shop's pages in memory while they are written:
+    // with the small default cache, every index page of the one long
+    // transaction is written out again and again.
+    struct SqliteCache {
+        const Database &db;
+        QVariant before;
+        explicit SqliteCache(const Database &d) : db(d)
+        {
+            if (db.isPostgres()) return;
+            before = Sql::scalar(db, QStringLiteral("PRAGMA cache_size"));
+            Sql::exec(db, QStringLiteral("PRAGMA cache_size = -262144"));   // 256 MB
+        }
+        ~SqliteCache()
+        {
+            if (before.isValid()) QSqlQuery(db.qdb()).exec(QStringLiteral("PRAGMA cache_size = %1").arg(before.toLongLong()));
+        }
+    } cache(db);
     TransactionGuard tx(db);
     if (holdsBusinessData(db))
         throw DbError(QStringLiteral("the database already holds business data; generated data goes into a new database only"));
