@@ -316,6 +316,8 @@ Summary generate(const Database &db, const Sizes &sizes, quint64 seed, const Pro
     ctx.saveCounters();
     if (db.isPostgres()) Schema::resetIdentities(db);
     tx.commit();
+    // The planner's figures for the new rows, before anyone opens a list.
+    if (db.isPostgres()) Sql::exec(db, QStringLiteral("ANALYZE"));
 
     Summary sum;
     for (const QString &t : counted)
