@@ -534,6 +534,16 @@ int main(int argc, char **argv)
         RentalAnalysis::Filter analysis;
         analysis.from = yearAgo;
         analysis.to = today;
+        // The statements of the board, the ranking and the customer statistics,
+        // as the program builds them, for their bare sides.
+        const std::array<Sql::Statement, 2> boardStatements = Availability::boardStatements(db, {}, now);
+        RentalAnalysis::Filter byVehicle = analysis;
+        byVehicle.dimension = RentalAnalysis::ByVehicle;
+        const Sql::Statement rankStatement = RentalAnalysis::rankStatement(db, byVehicle);
+        ReportQueries::CustomerFilter customerFilter;
+        customerFilter.from = yearAgo;
+        customerFilter.to = today;
+        const QVector<Sql::Statement> customerStatements = ReportQueries::customSumStatements(db, customerFilter, admin);
 
         // A sales document of 20 lines from the best-stocked goods of one warehouse.
         const auto stocked = Sql::rows(db, QStringLiteral("SELECT StoreID, GoodsCode, GoodsState FROM StoreGoodsShu WHERE CurrNumber >= 1 "
@@ -580,26 +590,10 @@ int main(int argc, char **argv)
             {QStringLiteral("status board refresh (15 days)"),
              [&] { Availability::loadBoard(db, {}, now); },
              [&] {
-                 // The sources the board shows, read once: the vehicles in
-                 // service with their names, and what reaches into the 15
-                 // days (open orders, reservations, per vehicle the earliest
-                 // repair under way, internal use).
-                 const QDateTime windowEnd(today.addDays(Availability::kDays), QTime(0, 0));
-                 bareRead(db, QStringLiteral("SELECT a.Recnum, t.SBValues, r.SBValues, d.DepartName, a.CarCPH, a.CarName, a.CarYanse, a.CarPailiang, "
-                                         "a.ZuoweiNumber FROM CarListInfo a LEFT JOIN SBItemValue t ON t.ItemID = 4 AND t.ValueOrder = a.CarType "
-                                         "LEFT JOIN SBItemValue r ON r.ItemID = 6 AND r.ValueOrder = a.RanyouType "
-                                         "LEFT JOIN Department d ON d.DepartID = a.DepartID WHERE a.CarFlag & 1 = 0 ORDER BY a.CarCPH, a.CarName"),
-                          {});
-                 bareRead(db, QStringLiteral("SELECT 1, CarCPH, CarBeginDate, CASE WHEN XuzuDate IS NOT NULL THEN XuzuEndDate ELSE CarEndDate END, 0 "
-                                         "FROM CarRepInfo WHERE FixType IN (0, 2) AND DanjuFlags & 4 = 0 AND HuanCarDate IS NULL "
-                                         "AND (CASE WHEN XuzuDate IS NOT NULL THEN XuzuEndDate ELSE CarEndDate END) > ? AND CarBeginDate < ? "
-                                         "UNION ALL SELECT 2, CarCPH, CarBeginDate, CarEndDate, 0 FROM CarRepInfo "
-                                         "WHERE FixType = 1 AND DanjuFlags & 68 = 0 AND CarEndDate > ? AND CarBeginDate < ? "
-                                         "UNION ALL SELECT 3, CarCPH, MIN(BeginDate), NULL, MAX(CASE WHEN BeginDate IS NULL THEN 1 ELSE 0 END) "
-                                         "FROM CarFuzhuInfo WHERE DanjuType = 3 AND EndDate IS NULL AND (BeginDate IS NULL OR BeginDate < ?) GROUP BY CarCPH "
-                                         "UNION ALL SELECT 4, CarCPH, BeginDate, NextDate, 0 FROM CarFuzhuInfo "
-                                         "WHERE DanjuType = 0 AND EndDate IS NULL AND BeginDate < ? AND (NextDate IS NULL OR NextDate >= ?)"),
-                          {now, windowEnd, now, windowEnd, windowEnd, windowEnd, today});
+                 // The board's own two statements (the vehicles, then what
+                 // holds them in the 15 days), every value read, without
+                 // working out the days.
+                 for (const Sql::Statement &st : boardStatements) bareRead(db, st.sql, st.binds);
              }},
             {QStringLiteral("availability list (3 days), first rows"),
              [&] { openList(availSql, availBinds, QStringLiteral("Recnum"), QStringLiteral("CarCPH"), Qt::AscendingOrder, false); },
@@ -616,16 +610,10 @@ int main(int argc, char **argv)
                            yearBinds);
              }},
             {QStringLiteral("rental ranking by vehicle, one year"),
-             [&] {
-                 RentalAnalysis::Filter f = analysis;
-                 f.dimension = RentalAnalysis::ByVehicle;
-                 RentalAnalysis::rank(db, f, 0);
-             },
-             [&] {
-                 Sql::rows(db, QStringLiteral("SELECT CarCPH, COUNT(*), SUM(SumMoneys), SUM(SumShoukMoney), SUM(YajinMoneys), SUM(CBSumMoney) "
-                                              "FROM CarRepInfo WHERE FixType IN (0, 2) AND CarDate >= ? AND CarDate < ? GROUP BY CarCPH ORDER BY 3 DESC"),
-                           yearBinds);
-             }},
+             [&] { RentalAnalysis::rank(db, byVehicle, 0); },
+             // The ranking's own grouped statement, every value read, without
+             // merging or sorting the groups.
+             [&] { bareRead(db, rankStatement.sql, rankStatement.binds); }},
             {QStringLiteral("sales document of 20 lines with its collection"),
              [&] {
                  Record h(&Stock::storeGoodsInOut());
@@ -729,34 +717,13 @@ int main(int argc, char **argv)
                                               "LEFT JOIN Department d ON d.DepartID = v.DepartID ORDER BY d.DepartName, v.CarCPH"));
              }},
             {QStringLiteral("customer statistics, one year"),
+             [&] { ReportQueries::P_RepSearch_CustomSum(db, customerFilter, admin); },
              [&] {
-                 ReportQueries::CustomerFilter f;
-                 f.from = yearAgo;
-                 f.to = today;
-                 ReportQueries::P_RepSearch_CustomSum(db, f, admin);
-             },
-             [&] {
-                 // Rentals by customer (a non-member by name and telephone),
-                 // sales by member, account movements and balance offsets from
-                 // the start of the range on, and the members' details.
-                 bareSource({QStringLiteral("CASE WHEN COALESCE(CustomCode, '') <> '' THEN CustomCode ELSE COALESCE(UserName, '') || '|' || COALESCE(MobilePhone, '') END"),
-                             QStringLiteral("CASE WHEN COALESCE(CustomCode, '') <> '' THEN CustomCode ELSE COALESCE(UserName, '') || '|' || COALESCE(MobilePhone, '') END")},
-                            QStringLiteral("CarRepInfo"), QStringLiteral("CarDate"), liveOrder,
-                            rentalSums + rentalRow + QStringLiteral(", MAX(UserName), MAX(MobilePhone)"), yearBinds);
-                 bareSource({QStringLiteral("CustomCode"), QStringLiteral("CustomCode")}, QStringLiteral("StoreGoodsInOut"), QStringLiteral("InOutDate"),
-                            QStringLiteral("InOutType IN (2, 3) AND COALESCE(CustomCode, '') <> ''"),
-                            QStringLiteral("SUM(CASE WHEN InOutType = 2 THEN 1 ELSE 0 END), SUM(CASE WHEN InOutType = 2 THEN ReceMoneys ELSE -ReceMoneys END)"), yearBinds);
-                 const QVariant from = yearBinds[0], to = yearBinds[1];
-                 Sql::rows(db, QStringLiteral("SELECT CustomID, SUM(CASE WHEN XFtype = 1 AND XFDate < ? THEN CzMoneys END), SUM(CASE WHEN XFtype = 1 AND XFDate < ? THEN Jifen END), "
-                                              "SUM(CASE WHEN XFtype = 2 AND XFDate < ? THEN DhNumber END), SUM(CASE WHEN XFtype = 1 AND XFDate >= ? THEN CzMoneys END), "
-                                              "SUM(CASE WHEN XFDate >= ? THEN CASE WHEN XFtype = 1 THEN Jifen WHEN XFtype IN (2, 3) THEN -Jifen END END), "
-                                              "SUM(CASE WHEN XFtype = 2 AND XFDate < ? THEN Jifen END) FROM CustomInfo_Xf WHERE XFDate >= ? GROUP BY CustomID"),
-                           {to, to, to, to, to, to, from});
-                 Sql::rows(db, QStringLiteral("SELECT CustomCode, SUM(CASE WHEN SyDate < ? THEN HYMoney END), SUM(CASE WHEN SyDate >= ? THEN HYMoney END) FROM FinSyInfo "
-                                              "WHERE SyDate >= ? AND SyInout = 0 AND COALESCE(CustomCode, '') <> '' GROUP BY CustomCode"),
-                           {to, to, from});
-                 Sql::rows(db, QStringLiteral("SELECT u.CustomID, u.CustomCode, u.CustomName, u.CustomTel, u.DanMoneys, u.DanJifen, t.TypeName "
-                                              "FROM CustomInfo u LEFT JOIN CustomInfo_Type t ON t.CustomType = u.CustomType"));
+                 // The report's own statements (rentals by customer, sales by
+                 // member, account movements and balance offsets from the
+                 // start of the range on, the members' details), every value
+                 // read, without merging or ranking.
+                 for (const Sql::Statement &st : customerStatements) bareRead(db, st.sql, st.binds);
              }},
             {QStringLiteral("staff statistics, one year"),
              [&] { ReportQueries::P_RepSearch_Penson(db, {yearAgo, today, -1, {}}, admin); },

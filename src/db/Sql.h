@@ -22,6 +22,11 @@ void setStatementHook(StatementHook hook);
 // Prepares and executes; throws DbError on failure. The query is
 // forward-only and reads NUMERIC values exactly (as text).
 QSqlQuery exec(const Database &db, const QString &sql, const QVariantList &binds = {});
+// A statement with its bound values, as a service builds it to run it.
+struct Statement {
+    QString sql;
+    QVariantList binds;
+};
 // Rows affected by an INSERT, UPDATE or DELETE.
 int execCount(const Database &db, const QString &sql, const QVariantList &binds = {});
 // First column of the first row; a null QVariant when there is no row.

@@ -116,7 +116,7 @@ void addAvailableConditions(FilterBuilder &f, const Period &period, const QDateT
               {Sql::bindable(afterLastDay)});
 }
 
-QVector<BoardRow> loadBoard(const Database &db, const BoardFilter &filter, const QDateTime &now)
+std::array<Sql::Statement, 2> boardStatements(const Database &db, const BoardFilter &filter, const QDateTime &now)
 {
     FilterBuilder f(db.dialect());
     f.departScope(QStringLiteral("a"));
@@ -126,11 +126,19 @@ QVector<BoardRow> loadBoard(const Database &db, const BoardFilter &filter, const
     const QString sql = QStringLiteral("SELECT a.Recnum, ") + names()
         + QStringLiteral("a.CarCPH, a.CarName, a.CarYanse, a.CarPailiang, a.ZuoweiNumber FROM CarListInfo a WHERE a.CarFlag & 1 = 0")
         + f.where() + QStringLiteral(" ORDER BY a.CarCPH, a.CarName");
+    const QDate today = now.date();
+    const QDateTime windowEnd = startOfDay(today.addDays(kDays));
+    return {Sql::Statement{sql, f.binds()},
+            Sql::Statement{holdsSelect(), {now, windowEnd, now, windowEnd, windowEnd, windowEnd, today}}};
+}
 
+QVector<BoardRow> loadBoard(const Database &db, const BoardFilter &filter, const QDateTime &now)
+{
+    const std::array<Sql::Statement, 2> statements = boardStatements(db, filter, now);
     QVector<BoardRow> result;
     QHash<QString, QVector<int>> byPlate;
     {
-        QSqlQuery q = Sql::exec(db, sql, f.binds());
+        QSqlQuery q = Sql::exec(db, statements[0].sql, statements[0].binds);
         while (q.next()) {
             BoardRow r;
             r.recnum = q.value(0).toLongLong();
@@ -152,8 +160,7 @@ QVector<BoardRow> loadBoard(const Database &db, const BoardFilter &filter, const
     const QDate today = now.date();
     const qint64 from = wallClock(today, now.time());
     const qint64 firstDay = wallClock(today, QTime(0, 0));
-    const QDateTime windowEnd = startOfDay(today.addDays(kDays));
-    QSqlQuery q = Sql::exec(db, holdsSelect(), {now, windowEnd, now, windowEnd, windowEnd, windowEnd, today});
+    QSqlQuery q = Sql::exec(db, statements[1].sql, statements[1].binds);
     while (q.next()) {
         const auto it = byPlate.constFind(q.value(1).toString());
         if (it == byPlate.constEnd()) continue;

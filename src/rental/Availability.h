@@ -1,6 +1,7 @@
 #pragma once
 #include "core/FilterBuilder.h"
 #include "db/Database.h"
+#include "db/Sql.h"
 
 #include <QDateTime>
 #include <QString>
@@ -62,6 +63,8 @@ struct BoardRow {
 // reservations, repairs and internal use that reach into the 15 days; the
 // days are worked out here.
 QVector<BoardRow> loadBoard(const Database &db, const BoardFilter &filter, const QDateTime &now);
+// The two statements loadBoard runs, with their binds: the vehicles, then the holds.
+std::array<Sql::Statement, 2> boardStatements(const Database &db, const BoardFilter &filter, const QDateTime &now);
 
 // The board's state filter: "状态" (all), "可用", "已租", "预定", "内用", "维修中".
 QStringList stateFilterCaptions();

@@ -195,14 +195,13 @@ QVector<PivotRow> analyse(const Database &db, const Filter &filter)
     return result;
 }
 
-QVector<RankRow> rank(const Database &db, const Filter &filter, int measure)
+Sql::Statement rankStatement(const Database &db, const Filter &filter)
 {
     const Dimension d = filter.dimension;
-    const bool sales = d == BySalesperson;
     FilterBuilder f(db.dialect());
     addConditions(f, filter);
     const QString grouped = QStringLiteral("SELECT ") + keyExpr(d, db.dialect()) + QStringLiteral(" AS k, ")
-        + (sales ? QStringLiteral("a.half") : QStringLiteral("0"))
+        + (d == BySalesperson ? QStringLiteral("a.half") : QStringLiteral("0"))
         + QStringLiteral(" AS half, COUNT(*) AS n, SUM(COALESCE(a.UsCarDay, 0)) AS ds, SUM(COALESCE(a.UsCarHour, 0)) AS hs, "
                          "SUM(COALESCE(a.UsCarMinute, 0)) AS ms, SUM(COALESCE(a.UsCarNumber, 0)) AS us, "
                          "SUM(COALESCE(a.SumMoneys, 0)) AS m0, SUM(COALESCE(a.SumShoukMoney, 0)) AS m1, "
@@ -211,9 +210,14 @@ QVector<RankRow> rank(const Database &db, const Filter &filter, int measure)
                          "SUM(COALESCE(a.CBSumMoney, 0)) AS cb FROM ")
         + source(d) + QStringLiteral(" WHERE a.FixType IN (0, 2)") + f.where() + extraCondition(d)
         + QStringLiteral(" GROUP BY 1, 2");
-    const auto rows = Sql::rows(db, QStringLiteral("SELECT ") + labelExpr(d) + QStringLiteral(" AS hj, g.* FROM (") + grouped
-                                        + QStringLiteral(") g"),
-                                f.binds());
+    return {QStringLiteral("SELECT ") + labelExpr(d) + QStringLiteral(" AS hj, g.* FROM (") + grouped + QStringLiteral(") g"), f.binds()};
+}
+
+QVector<RankRow> rank(const Database &db, const Filter &filter, int measure)
+{
+    const Dimension d = filter.dimension;
+    const Sql::Statement statement = rankStatement(db, filter);
+    const auto rows = Sql::rows(db, statement.sql, statement.binds);
     QVector<RankRow> result;
     QHash<QString, int> index;
     for (const QSqlRecord &r : rows) {

@@ -2,6 +2,7 @@
 #include "core/FilterBuilder.h"
 #include "db/Database.h"
 #include "db/Money.h"
+#include "db/Sql.h"
 
 #include <QDate>
 #include <QString>
@@ -60,5 +61,7 @@ QStringList measureCaptions();
 // Groups sorted by the measure, largest first; equal measures by label;
 // places 1, 2, 3 ... in that order.
 QVector<RankRow> rank(const Database &db, const Filter &filter, int measure);
+// The one statement rank runs for the filter, with its binds.
+Sql::Statement rankStatement(const Database &db, const Filter &filter);
 
 } // namespace RentalAnalysis

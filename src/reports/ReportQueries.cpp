@@ -120,13 +120,19 @@ struct Key {
 
 // Runs "SELECT key, aggregates FROM ... WHERE ... GROUP BY key" and merges
 // each row's figures into the group of its key.
-void group(const Ctx &c, Groups &into, const Key &key, const QVector<Field> &fields, const QString &from, const Where &w)
+Sql::Statement groupStatement(const Key &key, const QVector<Field> &fields, const QString &from, const Where &w)
 {
     QStringList select{key.select + QStringLiteral(" AS k")};
     for (const Field &f : fields) select << f.expr;
-    const QString sql = QStringLiteral("SELECT ") + select.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + from + w.sql()
-        + QStringLiteral(" GROUP BY ") + key.groupBy;
-    QSqlQuery q = Sql::exec(c.db, sql, w.binds);
+    return {QStringLiteral("SELECT ") + select.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + from + w.sql()
+                + QStringLiteral(" GROUP BY ") + key.groupBy,
+            w.binds};
+}
+
+void group(const Ctx &c, Groups &into, const Key &key, const QVector<Field> &fields, const QString &from, const Where &w)
+{
+    const Sql::Statement statement = groupStatement(key, fields, from, w);
+    QSqlQuery q = Sql::exec(c.db, statement.sql, statement.binds);
     while (q.next()) {
         const QVariant k = q.value(0);
         if (k.isNull()) continue;
@@ -660,9 +666,28 @@ ReportTable P_RepSearch_CarSum(const Database &db, const VehicleFilter &f, const
     return t;
 }
 
-ReportTable P_RepSearch_CustomSum(const Database &db, const CustomerFilter &f, const QString &userId)
+namespace {
+
+// One grouped source of a report: what group() runs.
+struct GroupedSource {
+    Key key;
+    QVector<Field> fields;
+    QString from;
+    Where where;
+};
+
+// The sources of the customer statistics: the grouped figures, the
+// members' details and the rental fields.
+struct CustomSources {
+    QVector<GroupedSource> grouped;
+    Sql::Statement details;
+    QVector<Field> rental;
+};
+
+CustomSources customSources(const Ctx &c, const CustomerFilter &f)
 {
-    const Ctx c{db, scopeOf(db, userId), f.departId, dayRange(f.from, f.to)};
+    const Database &db = c.db;
+    CustomSources src;
     const QString dateCol = rentalDateColumn(f.dateKind);
     // A customer is its code; a non-member rental is grouped by name and telephone.
     const QString key = s("CASE WHEN COALESCE(a.CustomCode, '') <> '' THEN 'C' || a.CustomCode "
@@ -672,29 +697,31 @@ ReportTable P_RepSearch_CustomSum(const Database &db, const CustomerFilter &f, c
     orders.parts << plate.parts;
     orders.binds << plate.binds;
     if (!f.withNonMembers) orders.add(s("COALESCE(a.CustomCode, '') <> ''"));
-    Groups g;
-    QVector<Field> rental = rentalFields({}, {});
-    rental << Field{s("UserName"), s("MAX(a.UserName)"), Kind::Text} << Field{s("MobilePhone"), s("MAX(a.MobilePhone)"), Kind::Text};
-    group(c, g, key, rental, s("CarRepInfo a"), orders);
+    src.rental = rentalFields({}, {});
+    src.rental << Field{s("UserName"), s("MAX(a.UserName)"), Kind::Text} << Field{s("MobilePhone"), s("MAX(a.MobilePhone)"), Kind::Text};
+    src.grouped << GroupedSource{key, src.rental, s("CarRepInfo a"), orders};
     Where sales = sourceWhere(c, s("a"), s("a.InOutDate")).add(s("a.InOutType IN (2, 3)")).add(s("COALESCE(a.CustomCode, '') <> ''"));
-    group(c, g, s("'C' || a.CustomCode"),
-          {{s("SumSellDan"), s("SUM(CASE WHEN a.InOutType = 2 THEN 1 ELSE 0 END)"), Kind::Count},
-           {s("SumSellMoney"), s("SUM(CASE WHEN a.InOutType = 2 THEN a.ReceMoneys ELSE -a.ReceMoneys END)"), Kind::Money}},
-          s("StoreGoodsInOut a"), sales);
+    src.grouped << GroupedSource{s("'C' || a.CustomCode"),
+                                 {{s("SumSellDan"), s("SUM(CASE WHEN a.InOutType = 2 THEN 1 ELSE 0 END)"), Kind::Count},
+                                  {s("SumSellMoney"), s("SUM(CASE WHEN a.InOutType = 2 THEN a.ReceMoneys ELSE -a.ReceMoneys END)"), Kind::Money}},
+                                 s("StoreGoodsInOut a"),
+                                 sales};
     // Account movements within and after the range (customer's own store scope).
     const QVariantList range{c.range.from, c.range.toExclusive, c.range.from, c.range.toExclusive, c.range.from, c.range.toExclusive,
                              c.range.toExclusive, c.range.toExclusive, c.range.from, c.range.toExclusive};
     // Every figure starts at the range: earlier movements are not read at all.
     Where accounts = sourceWhere(Ctx{db, c.scope, f.departId, {}}, s("u"), {}).add(s("a.XFDate >= ?"), {c.range.from});
     accounts.binds = range + accounts.binds;
-    group(c, g, s("'C' || u.CustomCode"),
-          {{s("CZMoneys"), s("SUM(CASE WHEN a.XFtype = 1 AND a.XFDate >= ? AND a.XFDate < ? THEN COALESCE(a.CzMoneys, 0) ELSE 0 END)"), Kind::Money},
-           {s("CZJifen"), s("SUM(CASE WHEN a.XFtype = 1 AND a.XFDate >= ? AND a.XFDate < ? THEN COALESCE(a.Jifen, 0) ELSE 0 END)"), Kind::Money},
-           {s("DhNumber"), s("SUM(CASE WHEN a.XFtype = 2 AND a.XFDate >= ? AND a.XFDate < ? THEN COALESCE(a.DhNumber, 0) ELSE 0 END)"), Kind::Count},
-           {s("LaterCz"), s("SUM(CASE WHEN a.XFtype = 1 AND a.XFDate >= ? THEN COALESCE(a.CzMoneys, 0) ELSE 0 END)"), Kind::Money},
-           {s("LaterJifen"), s("SUM(CASE WHEN a.XFDate >= ? THEN CASE WHEN a.XFtype = 1 THEN COALESCE(a.Jifen, 0) WHEN a.XFtype IN (2, 3) THEN -COALESCE(a.Jifen, 0) ELSE 0 END ELSE 0 END)"), Kind::Money},
-           {s("DHJifen"), s("SUM(CASE WHEN a.XFtype = 2 AND a.XFDate >= ? AND a.XFDate < ? THEN COALESCE(a.Jifen, 0) ELSE 0 END)"), Kind::Money}},
-          s("CustomInfo_Xf a JOIN CustomInfo u ON u.CustomID = a.CustomID"), accounts);
+    src.grouped << GroupedSource{
+        s("'C' || u.CustomCode"),
+        {{s("CZMoneys"), s("SUM(CASE WHEN a.XFtype = 1 AND a.XFDate >= ? AND a.XFDate < ? THEN COALESCE(a.CzMoneys, 0) ELSE 0 END)"), Kind::Money},
+         {s("CZJifen"), s("SUM(CASE WHEN a.XFtype = 1 AND a.XFDate >= ? AND a.XFDate < ? THEN COALESCE(a.Jifen, 0) ELSE 0 END)"), Kind::Money},
+         {s("DhNumber"), s("SUM(CASE WHEN a.XFtype = 2 AND a.XFDate >= ? AND a.XFDate < ? THEN COALESCE(a.DhNumber, 0) ELSE 0 END)"), Kind::Count},
+         {s("LaterCz"), s("SUM(CASE WHEN a.XFtype = 1 AND a.XFDate >= ? THEN COALESCE(a.CzMoneys, 0) ELSE 0 END)"), Kind::Money},
+         {s("LaterJifen"), s("SUM(CASE WHEN a.XFDate >= ? THEN CASE WHEN a.XFtype = 1 THEN COALESCE(a.Jifen, 0) WHEN a.XFtype IN (2, 3) THEN -COALESCE(a.Jifen, 0) ELSE 0 END ELSE 0 END)"), Kind::Money},
+         {s("DHJifen"), s("SUM(CASE WHEN a.XFtype = 2 AND a.XFDate >= ? AND a.XFDate < ? THEN COALESCE(a.Jifen, 0) ELSE 0 END)"), Kind::Money}},
+        s("CustomInfo_Xf a JOIN CustomInfo u ON u.CustomID = a.CustomID"),
+        accounts};
     // Balance offsets paid at the cash desk.
     const QVariantList two{c.range.from, c.range.toExclusive, c.range.toExclusive};
     Where offsets = sourceWhere(Ctx{db, c.scope, f.departId, {}}, s("a"), {})
@@ -702,10 +729,11 @@ ReportTable P_RepSearch_CustomSum(const Database &db, const CustomerFilter &f, c
                         .add(s("a.SyInout = 0"))
                         .add(s("COALESCE(a.CustomCode, '') <> ''"));
     offsets.binds = two + offsets.binds;
-    group(c, g, s("'C' || a.CustomCode"),
-          {{s("DKMoneys"), s("SUM(CASE WHEN a.SyDate >= ? AND a.SyDate < ? THEN COALESCE(a.HYMoney, 0) ELSE 0 END)"), Kind::Money},
-           {s("LaterDk"), s("SUM(CASE WHEN a.SyDate >= ? THEN COALESCE(a.HYMoney, 0) ELSE 0 END)"), Kind::Money}},
-          s("FinSyInfo a"), offsets);
+    src.grouped << GroupedSource{s("'C' || a.CustomCode"),
+                                 {{s("DKMoneys"), s("SUM(CASE WHEN a.SyDate >= ? AND a.SyDate < ? THEN COALESCE(a.HYMoney, 0) ELSE 0 END)"), Kind::Money},
+                                  {s("LaterDk"), s("SUM(CASE WHEN a.SyDate >= ? THEN COALESCE(a.HYMoney, 0) ELSE 0 END)"), Kind::Money}},
+                                 s("FinSyInfo a"),
+                                 offsets};
 
     // Customer details; a customer appears only with something in the range.
     Where cw;
@@ -714,6 +742,31 @@ ReportTable P_RepSearch_CustomSum(const Database &db, const CustomerFilter &f, c
     if (!f.code.isEmpty()) cw.add(s("u.CustomCode ") + db.dialect().likeOp() + s(" ?") + Sql::likeEscape(), {Sql::likeContains(f.code)});
     if (!f.name.isEmpty()) cw.add(s("u.CustomName ") + db.dialect().likeOp() + s(" ?") + Sql::likeEscape(), {Sql::likeContains(f.name)});
     if (!f.phone.isEmpty()) cw.add(s("u.CustomTel ") + db.dialect().likeOp() + s(" ?") + Sql::likeEscape(), {Sql::likeContains(f.phone)});
+    src.details = {s("SELECT u.CustomCode, u.CustomName, u.CustomTel, u.DanMoneys, u.DanJifen, t.TypeName "
+                     "FROM CustomInfo u LEFT JOIN CustomInfo_Type t ON t.CustomType = u.CustomType") + cw.sql(),
+                   cw.binds};
+    return src;
+}
+
+} // namespace
+
+QVector<Sql::Statement> customSumStatements(const Database &db, const CustomerFilter &f, const QString &userId)
+{
+    const Ctx c{db, scopeOf(db, userId), f.departId, dayRange(f.from, f.to)};
+    const CustomSources src = customSources(c, f);
+    QVector<Sql::Statement> statements;
+    for (const GroupedSource &g : src.grouped) statements << groupStatement(g.key, g.fields, g.from, g.where);
+    statements << src.details;
+    return statements;
+}
+
+ReportTable P_RepSearch_CustomSum(const Database &db, const CustomerFilter &f, const QString &userId)
+{
+    const Ctx c{db, scopeOf(db, userId), f.departId, dayRange(f.from, f.to)};
+    const CustomSources src = customSources(c, f);
+    Groups g;
+    for (const GroupedSource &source : src.grouped) group(c, g, source.key, source.fields, source.from, source.where);
+    const QVector<Field> &rental = src.rental;
     // Details are kept for the members with figures in the range only.
     struct Member {
         QString code, name, phone, type;
@@ -721,9 +774,7 @@ ReportTable P_RepSearch_CustomSum(const Database &db, const CustomerFilter &f, c
     };
     QHash<QString, Member> customers;
     {
-        QSqlQuery q = Sql::exec(db, s("SELECT u.CustomCode, u.CustomName, u.CustomTel, u.DanMoneys, u.DanJifen, t.TypeName "
-                                      "FROM CustomInfo u LEFT JOIN CustomInfo_Type t ON t.CustomType = u.CustomType") + cw.sql(),
-                                cw.binds);
+        QSqlQuery q = Sql::exec(db, src.details.sql, src.details.binds);
         while (q.next()) {
             const QString key = s("C") + q.value(0).toString();
             if (!g.contains(key)) continue;

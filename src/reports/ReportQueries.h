@@ -1,6 +1,7 @@
 #pragma once
 #include "db/Database.h"
 #include "db/Money.h"
+#include "db/Sql.h"
 
 #include <QDate>
 #include <QList>
@@ -104,6 +105,9 @@ struct CustomerFilter {
     int ranking = 0;
 };
 ReportTable P_RepSearch_CustomSum(const Database &db, const CustomerFilter &f, const QString &userId);
+// The statements P_RepSearch_CustomSum runs after the operator's scope, in
+// order, with their binds: the grouped figures, then the members' details.
+QVector<Sql::Statement> customSumStatements(const Database &db, const CustomerFilter &f, const QString &userId);
 
 struct StaffFilter {
     QDate from, to;
