@@ -94,9 +94,19 @@ void bareWindow(const Database &db, const QString &sql, const QVariantList &bind
     QSqlQuery q(db.qdb());
     q.setForwardOnly(true);
     q.setNumericalPrecisionPolicy(QSql::HighPrecision);
-    q.prepare(QStringLiteral("SELECT * FROM (") + sql + QStringLiteral(") t ORDER BY ") + order
-              + QStringLiteral(" LIMIT %1 OFFSET %2").arg(kWindow).arg(offset));
-    for (int i = 0; i < binds.size(); ++i) q.bindValue(i, Sql::bindable(binds.at(i)));
+    const QString limit = QStringLiteral(" LIMIT %1 OFFSET %2").arg(kWindow).arg(offset);
+    QVariantList all = binds;
+    if (db.isPostgres() && offset > 0) {
+        // Far down the list PostgreSQL would make every skipped row: the
+        // least work finds the window's keys (the order's last term) first.
+        const QString key = order.section(QLatin1Char(','), -1).trimmed().section(QLatin1Char(' '), 0, 0);
+        q.prepare(QStringLiteral("SELECT * FROM (") + sql + QStringLiteral(") t WHERE t.") + key + QStringLiteral(" IN (SELECT u.") + key
+                  + QStringLiteral(" FROM (") + sql + QStringLiteral(") u ORDER BY ") + order + limit + QStringLiteral(") ORDER BY ") + order);
+        all += binds;
+    } else {
+        q.prepare(QStringLiteral("SELECT * FROM (") + sql + QStringLiteral(") t ORDER BY ") + order + limit);
+    }
+    for (int i = 0; i < all.size(); ++i) q.bindValue(i, Sql::bindable(all.at(i)));
     if (!q.exec()) throw DbError(q.lastError(), q.lastQuery());
     const int columns = q.record().count();
     while (q.next())

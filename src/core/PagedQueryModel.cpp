@@ -5,6 +5,7 @@
 
 #include <QRegularExpression>
 #include <QSqlField>
+#include <optional>
 
 namespace {
 
@@ -33,6 +34,26 @@ void PagedQueryModel::setColumns(const QVector<GridColumn> &columns)
 QString PagedQueryModel::wrapped() const
 {
     return QStringLiteral("SELECT * FROM (") + m_sql + QStringLiteral(") AS t ORDER BY ") + orderByClause();
+}
+
+QString PagedQueryModel::windowSql(qint64 offset) const
+{
+    // PostgreSQL works out every column of each row it skips, the looked-up
+    // names included: far down a large list that is most of the table. The
+    // window's keys are found first, reading only the order and the key,
+    // and then only their rows are made.
+    if (m_db.dialect().engine() != Dialect::Engine::Sqlite && !m_keyField.isEmpty() && offset > 0)
+        return QStringLiteral("SELECT * FROM (") + m_sql + QStringLiteral(") AS t WHERE t.") + m_keyField + QStringLiteral(" IN (SELECT u.")
+               + m_keyField + QStringLiteral(" FROM (") + m_sql + QStringLiteral(") AS u ORDER BY ") + orderByClause(QStringLiteral("u"))
+               + QStringLiteral(" LIMIT ? OFFSET ?) ORDER BY ") + orderByClause();
+    return wrapped() + QStringLiteral(" LIMIT ? OFFSET ?");
+}
+
+QVariantList PagedQueryModel::windowBinds(int limit, qint64 offset) const
+{
+    if (m_db.dialect().engine() != Dialect::Engine::Sqlite && !m_keyField.isEmpty() && offset > 0)
+        return m_binds + m_binds + QVariantList{limit, offset};
+    return m_binds + QVariantList{limit, offset};
 }
 
 QVector<SortTerm> PagedQueryModel::effectiveOrder() const
@@ -132,10 +153,39 @@ void PagedQueryModel::loadCount()
     m_failed = false;
     m_nullFree.clear();
     m_mayHoldNulls.clear();
-    learnNullFree(effectiveOrder());
-    const int count = Sql::scalar(m_db, QStringLiteral("SELECT COUNT(*) FROM (") + m_sql + QStringLiteral(") AS t"),
-                                  m_binds).toInt();
-    changeRowCount(count);
+    const QString countSql = QStringLiteral("SELECT COUNT(*) FROM (") + m_sql + QStringLiteral(") AS t");
+    if (m_db.dialect().engine() != Dialect::Engine::Sqlite) {
+        // PostgreSQL: which order columns hold NULLs comes with the count,
+        // from the same pass over the rows (COUNT of a column leaves its
+        // NULLs out).
+        QStringList fields, counts;
+        for (const SortTerm &t : effectiveOrder()) {
+            const QString f = t.field.toLower();
+            if (fields.contains(f)) continue;
+            fields << f;
+            counts << QStringLiteral(", COUNT(t.") + t.field + QLatin1Char(')');
+        }
+        std::optional<qint64> count;
+        if (!fields.isEmpty()) {
+            try {
+                QSqlQuery q = Sql::exec(m_db, QStringLiteral("SELECT COUNT(*)") + counts.join(QString()) + QStringLiteral(" FROM (") + m_sql
+                                                  + QStringLiteral(") AS t"),
+                                        m_binds);
+                if (q.next()) {
+                    count = q.value(0).toLongLong();
+                    for (int i = 0; i < fields.size(); ++i)
+                        (q.value(i + 1).toLongLong() == *count ? m_nullFree : m_mayHoldNulls).insert(fields[i]);
+                }
+            } catch (const DbError &) {
+                // Not known: the order keeps its NULLS words, and a column
+                // that is not in the result shows its error when the rows are
+                // read.
+            }
+        }
+        changeRowCount(int(count ? *count : Sql::scalar(m_db, countSql, m_binds).toLongLong()));
+        return;
+    }
+    changeRowCount(Sql::scalar(m_db, countSql, m_binds).toInt());
 }
 
 void PagedQueryModel::close()
@@ -177,8 +227,8 @@ const PagedQueryModel::Page *PagedQueryModel::page(int row) const
     if (m_suspended || m_failed) return nullptr;
     Page p;
     try {
-        QSqlQuery q = Sql::exec(m_db, wrapped() + QStringLiteral(" LIMIT ? OFFSET ?"),
-                                m_binds + QVariantList{m_pageSize, qint64(no) * m_pageSize});
+        const qint64 offset = qint64(no) * m_pageSize;
+        QSqlQuery q = Sql::exec(m_db, windowSql(offset), windowBinds(m_pageSize, offset));
         p.header = q.record();
         const int n = p.header.count();
         p.rows.reserve(m_pageSize);
