@@ -5,7 +5,6 @@
 
 #include <QRegularExpression>
 #include <QSqlField>
-#include <optional>
 
 namespace {
 
@@ -153,39 +152,10 @@ void PagedQueryModel::loadCount()
     m_failed = false;
     m_nullFree.clear();
     m_mayHoldNulls.clear();
-    const QString countSql = QStringLiteral("SELECT COUNT(*) FROM (") + m_sql + QStringLiteral(") AS t");
-    if (m_db.dialect().engine() != Dialect::Engine::Sqlite) {
-        // PostgreSQL: which order columns hold NULLs comes with the count,
-        // from the same pass over the rows (COUNT of a column leaves its
-        // NULLs out).
-        QStringList fields, counts;
-        for (const SortTerm &t : effectiveOrder()) {
-            const QString f = t.field.toLower();
-            if (fields.contains(f)) continue;
-            fields << f;
-            counts << QStringLiteral(", COUNT(t.") + t.field + QLatin1Char(')');
-        }
-        std::optional<qint64> count;
-        if (!fields.isEmpty()) {
-            try {
-                QSqlQuery q = Sql::exec(m_db, QStringLiteral("SELECT COUNT(*)") + counts.join(QString()) + QStringLiteral(" FROM (") + m_sql
-                                                  + QStringLiteral(") AS t"),
-                                        m_binds);
-                if (q.next()) {
-                    count = q.value(0).toLongLong();
-                    for (int i = 0; i < fields.size(); ++i)
-                        (q.value(i + 1).toLongLong() == *count ? m_nullFree : m_mayHoldNulls).insert(fields[i]);
-                }
-            } catch (const DbError &) {
-                // Not known: the order keeps its NULLS words, and a column
-                // that is not in the result shows its error when the rows are
-                // read.
-            }
-        }
-        changeRowCount(int(count ? *count : Sql::scalar(m_db, countSql, m_binds).toLongLong()));
-        return;
-    }
-    changeRowCount(Sql::scalar(m_db, countSql, m_binds).toInt());
+    learnNullFree(effectiveOrder());
+    const int count = Sql::scalar(m_db, QStringLiteral("SELECT COUNT(*) FROM (") + m_sql + QStringLiteral(") AS t"),
+                                  m_binds).toInt();
+    changeRowCount(count);
 }
 
 void PagedQueryModel::close()
