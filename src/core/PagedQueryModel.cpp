@@ -35,6 +35,26 @@ QString PagedQueryModel::wrapped() const
     return QStringLiteral("SELECT * FROM (") + m_sql + QStringLiteral(") AS t ORDER BY ") + orderByClause();
 }
 
+QString PagedQueryModel::windowSql(qint64 offset) const
+{
+    // PostgreSQL works out every column of each row it skips, the looked-up
+    // names included: far down a large list that is most of the table. The
+    // window's keys are found first, reading only the order and the key,
+    // and then only their rows are made.
+    if (m_db.dialect().engine() != Dialect::Engine::Sqlite && !m_keyField.isEmpty() && offset > 0)
+        return QStringLiteral("SELECT * FROM (") + m_sql + QStringLiteral(") AS t WHERE t.") + m_keyField + QStringLiteral(" IN (SELECT u.")
+               + m_keyField + QStringLiteral(" FROM (") + m_sql + QStringLiteral(") AS u ORDER BY ") + orderByClause(QStringLiteral("u"))
+               + QStringLiteral(" LIMIT ? OFFSET ?) ORDER BY ") + orderByClause();
+    return wrapped() + QStringLiteral(" LIMIT ? OFFSET ?");
+}
+
+QVariantList PagedQueryModel::windowBinds(int limit, qint64 offset) const
+{
+    if (m_db.dialect().engine() != Dialect::Engine::Sqlite && !m_keyField.isEmpty() && offset > 0)
+        return m_binds + m_binds + QVariantList{limit, offset};
+    return m_binds + QVariantList{limit, offset};
+}
+
 QVector<SortTerm> PagedQueryModel::effectiveOrder() const
 {
     QVector<SortTerm> terms;
@@ -177,8 +197,8 @@ const PagedQueryModel::Page *PagedQueryModel::page(int row) const
     if (m_suspended || m_failed) return nullptr;
     Page p;
     try {
-        QSqlQuery q = Sql::exec(m_db, wrapped() + QStringLiteral(" LIMIT ? OFFSET ?"),
-                                m_binds + QVariantList{m_pageSize, qint64(no) * m_pageSize});
+        const qint64 offset = qint64(no) * m_pageSize;
+        QSqlQuery q = Sql::exec(m_db, windowSql(offset), windowBinds(m_pageSize, offset));
         p.header = q.record();
         const int n = p.header.count();
         p.rows.reserve(m_pageSize);

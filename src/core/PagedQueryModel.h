@@ -60,6 +60,10 @@ public:
     QString orderByClause(const QString &alias = QStringLiteral("t")) const;
     // The terms of that order: the sort (or the declared order), then the key.
     QVector<SortTerm> effectiveOrder() const;
+    // The statement reading `limit` rows from `offset` in that order (its
+    // placeholders last: LIMIT, OFFSET), and its binds.
+    QString windowSql(qint64 offset) const;
+    QVariantList windowBinds(int limit, qint64 offset) const;
 
     // ---- access (rows are fetched as needed)
     QVariant value(int row, const QString &field) const;
