@@ -570,7 +570,7 @@ int main(int argc, char **argv)
         const QVector<Sql::Statement> customerStatements = ReportQueries::customSumStatements(db, customerFilter, admin);
 
         // A sales document of 20 lines from the best-stocked goods of one warehouse.
-        const auto stocked = Sql::rows(db, QStringLiteral("SELECT StoreID, GoodsCode, GoodsState FROM StoreGoodsShu WHERE CurrNumber >= 1 "
+        const auto stocked = Sql::rows(db, QStringLiteral("SELECT StoreID, GoodsCode, GoodsState FROM StoreGoodsShu WHERE CurrNumber >= 60 "
                                                           "ORDER BY CurrNumber DESC, GoodsCode"));
         const QVariant saleStore = stocked.isEmpty() ? QVariant() : stocked.first().value(0);
         QVector<Trade::GridLine> saleLines;
@@ -692,7 +692,15 @@ int main(int argc, char **argv)
                            day + day);
              }},
         };
-        for (const Measure &m : newer) run(m);
+        for (const Measure &m : newer) {
+            // Every save of the measure holds one unit of each goods: a shop
+            // too small for twenty well-stocked goods skips it.
+            if (m.name.startsWith(QStringLiteral("sales document")) && saleLines.size() < 20) {
+                std::printf("%s: skipped, the shop has fewer than 20 goods in stock\n", m.name.toUtf8().constData());
+                continue;
+            }
+            run(m);
+        }
         using RQ = ReportQueries::ReportTable (*)(const Database &, const QDate &, const QDate &, qint64, const QString &);
         const struct {
             const char *name;
