@@ -1,4 +1,5 @@
 #include "admin/Generator.h"
+#include "db/Placeholders.h"
 #include "admin/GeneratorModules.h"
 #include "admin/GeneratorMoreModules.h"
 #include "db/DbError.h"
@@ -68,9 +69,7 @@ BulkInsert::BulkInsert(const Database &db, const QString &table, const QStringLi
 
 QString BulkInsert::sql(int rowsInStatement) const
 {
-    QString one = QStringLiteral("(");
-    for (int i = 0; i < m_columns.size(); ++i) one += i ? QStringLiteral(", ?") : QStringLiteral("?");
-    one += QLatin1Char(')');
+    const QString one = QLatin1Char('(') + Sql::placeholders(int(m_columns.size())) + QLatin1Char(')');
     QString s = QStringLiteral("INSERT INTO ") + m_table + QStringLiteral(" (") + m_columns.join(QStringLiteral(", "))
                 + QStringLiteral(") VALUES ");
     for (int r = 0; r < rowsInStatement; ++r) {

@@ -41,7 +41,7 @@ void write_sys_log(const Database &db, const QString &userId, const QString &mod
         // of its own, so a line that cannot be written never takes the
         // caller's work with it (SQLite undoes just the failed statement).
         std::optional<TransactionGuard> own;
-        if (db.transactionDepth() > 0 && db.dialect().engine() == Dialect::Engine::Postgres) own.emplace(db);
+        if (db.transactionDepth() > 0 && db.isPostgres()) own.emplace(db);
         Sql::exec(db, QStringLiteral("INSERT INTO z_sys_log (c_userid, c_menu, c_remarks, c_yylb) VALUES (?, ?, ?, ?)"),
                   {userId.trimmed(), module.trimmed(), remarks.trimmed(), QString()});
         if (own) own->commit();

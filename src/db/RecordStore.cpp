@@ -1,4 +1,5 @@
 #include "db/RecordStore.h"
+#include "db/Placeholders.h"
 #include "db/DbError.h"
 #include "db/Sql.h"
 
@@ -58,7 +59,7 @@ QVariant RecordStore::insert(const Record &record) const
         names << col;
         values << bindValue(m_def.require(col), record.value(col));
     }
-    const QString marks = QStringList(QList<QString>(names.size(), QStringLiteral("?"))).join(QStringLiteral(", "));
+    const QString marks = Sql::placeholders(int(names.size()));
     const QString sql = QStringLiteral("INSERT INTO ") + m_def.table() + QStringLiteral(" (") + names.join(QStringLiteral(", "))
                         + QStringLiteral(") VALUES (") + marks + QLatin1Char(')');
     if (m_def.keyIsIdentity()) return Sql::insertId(m_db, sql, values, m_def.key());

@@ -1,4 +1,5 @@
 #include "staff/StaffService.h"
+#include "db/Placeholders.h"
 #include "core/LoginService.h"
 #include "core/Passwords.h"
 #include "db/DbError.h"
@@ -95,7 +96,7 @@ const QString kPostGone = QStringLiteral("该工作岗位已被删除，请重�
 
 QString inList(int n)
 {
-    return QLatin1Char('(') + QStringList(QList<QString>(n, QStringLiteral("?"))).join(QLatin1Char(',')) + QLatin1Char(')');
+    return QLatin1Char('(') + Sql::placeholders(n) + QLatin1Char(')');
 }
 
 QStringList cleanCodes(const QStringList &codes)

@@ -1,6 +1,7 @@
 #include "stock/StockLedger.h"
 
 #include "db/DbError.h"
+#include "db/Placeholders.h"
 #include "db/Sql.h"
 #include "stock/StockTables.h"
 
@@ -34,7 +35,6 @@ Balance balanceOf(const QSqlRecord &r, int at)
 }
 
 // `count` placeholders for an IN list.
-QString marks(int count) { return QStringList(QList<QString>(count, QStringLiteral("?"))).join(QStringLiteral(", ")); }
 
 // Goods items a statement names at most (IN lists, VALUES rows, OR terms):
 // far below both engines' limits on bound values and expression depth.
@@ -97,7 +97,7 @@ QHash<qint64, GoodsInfo> goodsInfos(const Database &db, const QVector<Demand> &d
     QHash<qint64, GoodsInfo> out;
     for (const QVariantList &codes : codeChunks(demands)) {
         const auto rows = Sql::rows(db, QStringLiteral("SELECT GoodsCode, SelfCode, GoodsName, GoodsFlag FROM GoodsInfoList WHERE GoodsCode IN (")
-                                            + marks(int(codes.size())) + QStringLiteral(")"),
+                                            + Sql::placeholders(int(codes.size())) + QStringLiteral(")"),
                                     codes);
         for (const QSqlRecord &r : rows) out.insert(r.value(0).toLongLong(), goodsInfoOf(r, 1));
     }
@@ -119,7 +119,7 @@ QHash<BalanceKey, Money> pendingOf(const Database &db, qint64 storeId, const QVe
     QHash<BalanceKey, Money> out;
     for (const QVariantList &codes : codeChunks(demands)) {
         QString sql = QStringLiteral("SELECT d.GoodsCode, d.GoodsState, ") + kPendingSum + QStringLiteral(" AND d.GoodsCode IN (")
-                    + marks(int(codes.size())) + QStringLiteral(")");
+                    + Sql::placeholders(int(codes.size())) + QStringLiteral(")");
         QVariantList binds{storeId};
         binds << codes;
         if (excludeDocument > 0) {
@@ -262,7 +262,7 @@ QHash<BalanceKey, Money> unitCosts(const Database &db, qint64 storeId, const QVe
         const auto rows = Sql::rows(db, QStringLiteral("SELECT g.GoodsCode, g.BuyPrice, s.GoodsState, s.AvePrice FROM GoodsInfoList g "
                                                        "LEFT JOIN StoreGoodsShu s ON s.StoreID = ? AND s.GoodsCode = g.GoodsCode "
                                                        "WHERE g.GoodsCode IN (")
-                                            + marks(int(codes.size())) + QStringLiteral(")"),
+                                            + Sql::placeholders(int(codes.size())) + QStringLiteral(")"),
                                     binds);
         for (const QSqlRecord &r : rows) {
             const qint64 code = r.value(0).toLongLong();
@@ -379,7 +379,7 @@ void post(const Database &db, qint64 document)
             if (!balances.value(keyOf(d)).hasAverage) unaveraged << d;
         for (const QVariantList &codes : codeChunks(unaveraged)) {
             const auto rows = Sql::rows(db, QStringLiteral("SELECT GoodsCode, BuyPrice FROM GoodsInfoList WHERE GoodsCode IN (")
-                                                + marks(int(codes.size())) + QStringLiteral(")"),
+                                                + Sql::placeholders(int(codes.size())) + QStringLiteral(")"),
                                         codes);
             for (const QSqlRecord &r : rows) buy.insert(r.value(0).toLongLong(), Money::fromVariant(r.value(1)));
         }
